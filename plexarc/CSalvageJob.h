@@ -1,0 +1,39 @@
+// CSalvageJob.h -- one salvage of a damaged package into a folder
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "LocalHeader.h"
+#include "platform/Files.h"
+
+namespace plexarc {
+
+// The state of one decompress() call: created, run and released within it.
+class CSalvageJob {
+public:
+    // Empties the process-wide packing list, copies both strings and opens the
+    // source for reading.
+    CSalvageJob(const char16_t* sourcePathArg, const char16_t* destDirArg);
+
+    // Measures, scans and extracts. False when the source did not open or the
+    // scan ran out of memory; true otherwise, whatever was found.
+    bool Run();
+
+    // Runs the extraction pass on one worker thread and waits for it. An empty
+    // list starts nothing and leaves the packing list empty.
+    void ExtractEntries(std::vector<LocalEntry> scanned);
+
+    std::vector<LocalEntry> entries;  // filled just before the worker starts
+    std::u16string sourcePath;
+    std::u16string destDir;  // a plain prefix of every output path
+    platform::UniqueFd source;
+    int64_t sourceSize = 0;  // -1 when it cannot be measured
+};
+
+// The extraction pass, run on the worker thread: records every entry in the
+// packing list, writes it under destDir, then adds the two package-level parts.
+void ExtractWorker(CSalvageJob* job) noexcept;
+
+}  // namespace plexarc

@@ -1,0 +1,198 @@
+// EntryDecoder.cpp -- streaming inflate, copy and descriptor search for one entry
+#include "EntryDecoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "LocalHeader.h"
+#include "platform/Files.h"
+
+namespace plexarc {
+namespace {
+
+constexpr size_t kInputChunk = 64 * 1024;
+constexpr size_t kOutputChunk = 128 * 1024;
+constexpr size_t kSearchBlock = 256 * 1024;
+constexpr size_t kLongestDescriptor = 24;  // signature, CRC, two 8-byte sizes
+
+uint64_t ReadLe64(const unsigned char* p) { return ReadLe32(p) | uint64_t(ReadLe32(p + 4)) << 32; }
+
+// The CRC that a descriptor at `b` (d = its position) records for the bytes
+// before it, if it records `length` as both sizes; `room` bytes follow b in the
+// source.
+bool DescriptorMatches(const unsigned char* b, uint64_t room, uint64_t length, uint32_t* crc) {
+    const bool fits32 = length <= UINT32_MAX;
+    if (room >= 16 && ReadLe32(b) == kDataDescriptorSignature && fits32 &&
+        ReadLe32(b + 8) == length && ReadLe32(b + 12) == length) {
+        *crc = ReadLe32(b + 4);
+        return true;
+    }
+    if (room >= 24 && ReadLe32(b) == kDataDescriptorSignature && ReadLe64(b + 8) == length &&
+        ReadLe64(b + 16) == length) {
+        *crc = ReadLe32(b + 4);
+        return true;
+    }
+    if (room >= 12 && fits32 && ReadLe32(b + 4) == length && ReadLe32(b + 8) == length) {
+        *crc = ReadLe32(b);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool OutputSink::Write(const unsigned char* data, size_t length) {
+    if (full_) {
+        return false;
+    }
+    const uint64_t wanted = std::min<uint64_t>(length, limit_ - written_);
+    const uint64_t granted = budget_->Take(wanted);
+    if (granted > 0 && fd_ >= 0 && !platform::WriteAll(fd_, data, size_t(granted))) {
+        full_ = true;
+        return false;
+    }
+    written_ += granted;
+    if (granted < length || written_ == limit_) {
+        full_ = true;
+    }
+    return !full_;
+}
+
+InflateResult InflateRange(int fd, uint64_t offset, uint64_t maxInput, uint64_t sourceSize,
+                           OutputSink& sink) {
+    InflateResult result;
+    if (offset >= sourceSize || maxInput == 0 || !sink.WantsMore()) {
+        return result;
+    }
+    uint64_t inputLeft = std::min(maxInput, sourceSize - offset);
+    // Raw deflate (negative window bits): ZIP entries carry no zlib wrapper.
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
+        return result;
+    }
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
+    std::vector<unsigned char> in(kInputChunk);
+    std::vector<unsigned char> out(kOutputChunk);
+    uint64_t position = offset;
+    while (sink.WantsMore()) {
+        if (zs.avail_in == 0) {
+            const size_t want = size_t(std::min<uint64_t>(in.size(), inputLeft));
+            const size_t got = want == 0 ? 0 : platform::ReadAt(fd, in.data(), want, int64_t(position));
+            if (got == 0) {
+                break;  // input ran out: keep what was decoded
+            }
+            position += got;
+            inputLeft -= got;
+            zs.next_in = in.data();
+            zs.avail_in = uInt(got);
+        }
+        zs.next_out = out.data();
+        zs.avail_out = uInt(out.size());
+        const int status = inflate(&zs, Z_NO_FLUSH);
+        const size_t produced = out.size() - zs.avail_out;
+        if (produced > 0 && !sink.Write(out.data(), produced)) {
+            break;
+        }
+        if (status == Z_STREAM_END) {
+            result.streamEnded = true;
+            break;
+        }
+        // Corrupt data ends the entry with what came before it; a buffer error
+        // with input left means the decoder cannot move on.
+        if ((status != Z_OK && status != Z_BUF_ERROR) || (status == Z_BUF_ERROR && zs.avail_in)) {
+            break;
+        }
+    }
+    result.inputUsed = zs.total_in;
+    return result;
+}
+
+void CopyRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize, OutputSink& sink) {
+    if (offset >= sourceSize) {
+        return;
+    }
+    uint64_t left = std::min(length, sourceSize - offset);
+    std::vector<unsigned char> buffer(kOutputChunk);
+    while (left > 0 && sink.WantsMore()) {
+        const size_t got =
+            platform::ReadAt(fd, buffer.data(), size_t(std::min<uint64_t>(buffer.size(), left)),
+                             int64_t(offset));
+        if (got == 0 || !sink.Write(buffer.data(), got)) {
+            return;
+        }
+        offset += got;
+        left -= got;
+    }
+}
+
+std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64_t nextHeader,
+                                             uint64_t sourceSize, SearchAllowance* allowance) {
+    const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextHeader, sourceSize));
+    std::vector<unsigned char> block(kSearchBlock + kLongestDescriptor);
+    uLong crc = crc32(0, Z_NULL, 0);
+    for (uint64_t start = dataOffset; start + 12 <= sourceSize;) {
+        size_t positions = size_t(std::min<uint64_t>(kSearchBlock, sourceSize - 12 - start + 1));
+        bool lastBlock = false;
+        if (start + positions > fallbackEnd) {
+            // Positions past the next header cost allowance; without it, search
+            // only up to that header.
+            const uint64_t beyond = start + positions - std::max(start, fallbackEnd);
+            if (allowance->remaining >= beyond) {
+                allowance->remaining -= beyond;
+            } else {
+                positions = size_t(start < fallbackEnd ? fallbackEnd - start : 0);
+                lastBlock = true;
+            }
+        }
+        if (positions == 0) {
+            break;
+        }
+        const size_t got = platform::ReadAt(fd, block.data(), positions + kLongestDescriptor,
+                                            int64_t(start));
+        for (size_t i = 0; i < positions; ++i) {
+            uint32_t recorded = 0;
+            const uint64_t length = start + i - dataOffset;
+            if (DescriptorMatches(block.data() + i, got - i, length, &recorded) &&
+                crc32(crc, block.data(), uInt(i)) == recorded) {
+                return length;
+            }
+        }
+        if (lastBlock) {
+            break;
+        }
+        crc = crc32(crc, block.data(), uInt(positions));
+        start += positions;
+    }
+    return std::nullopt;
+}
+
+uint64_t FindStoredDataLength(int fd, uint64_t dataOffset, uint64_t nextHeader,
+                              uint64_t sourceSize, SearchAllowance* allowance) {
+    const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextHeader, sourceSize));
+    return FindStoredDescriptor(fd, dataOffset, nextHeader, sourceSize, allowance)
+        .value_or(fallbackEnd - dataOffset);
+}
+
+std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize) {
+    if (offset > sourceSize || length > sourceSize - offset) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> buffer(kSearchBlock);
+    uLong crc = crc32(0, Z_NULL, 0);
+    while (length > 0) {
+        const size_t want = size_t(std::min<uint64_t>(buffer.size(), length));
+        const size_t got = platform::ReadAt(fd, buffer.data(), want, int64_t(offset));
+        if (got != want) {
+            return std::nullopt;
+        }
+        crc = crc32(crc, buffer.data(), uInt(got));
+        offset += got;
+        length -= got;
+    }
+    return uint32_t(crc);
+}
+
+}  // namespace plexarc

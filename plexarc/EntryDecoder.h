@@ -1,0 +1,77 @@
+// EntryDecoder.h -- turn an entry's stored bytes into its contents, in bounded memory
+//
+// Every decoder streams through fixed buffers (well under a megabyte in use,
+// whatever sizes the header declares) into an OutputSink, which cuts the
+// output at the entry's size and at the extraction's WriteBudget.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "WriteBudget.h"
+
+namespace plexarc {
+
+class OutputSink {
+public:
+    static constexpr uint64_t kUnlimited = UINT64_MAX;
+
+    // Writes to `fd` (which may be -1: bytes are then counted but dropped), at
+    // most `limit` bytes, each of them granted by `budget`.
+    OutputSink(int fd, uint64_t limit, WriteBudget* budget)
+        : fd_(fd), limit_(limit), budget_(budget) {}
+
+    // Returns false once the sink wants no more bytes: the limit or the budget
+    // is reached, or the file could not be written.
+    bool Write(const unsigned char* data, size_t length);
+    bool WantsMore() const { return !full_; }
+    uint64_t Written() const { return written_; }
+
+private:
+    int fd_;
+    uint64_t limit_;
+    WriteBudget* budget_;
+    uint64_t written_ = 0;
+    bool full_ = false;
+};
+
+struct InflateResult {
+    uint64_t inputUsed = 0;     // compressed bytes the decoder consumed
+    bool streamEnded = false;   // the deflate stream's last block was decoded
+};
+
+// Inflates the raw deflate data that starts at `offset`, reading no more than
+// `maxInput` bytes and never past `sourceSize`. Stops at the end of the deflate
+// stream, at corrupt data (keeping what was decoded before it), when the input
+// runs out, or when the sink is full.
+InflateResult InflateRange(int fd, uint64_t offset, uint64_t maxInput, uint64_t sourceSize,
+                           OutputSink& sink);
+
+// Copies `length` bytes from `offset` (fewer if the source ends first).
+void CopyRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize, OutputSink& sink);
+
+// Shared allowance for descriptor searches that go past the next local header,
+// so that a file of many stored streamed entries cannot make the searches
+// quadratic.
+struct SearchAllowance {
+    uint64_t remaining;
+};
+
+// For a stored entry whose sizes sit in a data descriptor: the length of its
+// data. APPNOTE 4.3.9: the descriptor (optionally signed 50 4B 07 08) holds the
+// CRC-32 and the sizes of the bytes before it, 4 or (ZIP64) 8 bytes each. The
+// data ends at the first place where such a descriptor matches both the length
+// and the CRC of the bytes before it. The search covers the bytes up to
+// `nextHeader` and, within `allowance`, beyond it. Nullopt when no descriptor
+// matches.
+std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64_t nextHeader,
+                                             uint64_t sourceSize, SearchAllowance* allowance);
+
+// As above, but without a match the data runs to `nextHeader`.
+uint64_t FindStoredDataLength(int fd, uint64_t dataOffset, uint64_t nextHeader,
+                              uint64_t sourceSize, SearchAllowance* allowance);
+
+// CRC-32 of `length` bytes at `offset`; nullopt when the source ends first.
+std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize);
+
+}  // namespace plexarc

@@ -1,0 +1,45 @@
+// EntryName.cpp -- the containment rule and the folders on an entry's path
+#include "EntryName.h"
+
+namespace plexarc {
+
+bool IsContainedName(std::string_view name) {
+    if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        if (name.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool IsFolderEntryName(std::string_view name) { return !name.empty() && name.back() == '/'; }
+
+std::vector<std::string> FoldersOnPath(std::string_view name) {
+    std::vector<std::string> folders;
+    std::string prefix;
+    size_t start = 0;
+    for (size_t slash = name.find('/'); slash != std::string_view::npos;
+         start = slash + 1, slash = name.find('/', start)) {
+        const std::string_view component = name.substr(start, slash - start);
+        if (component.empty()) {
+            continue;
+        }
+        if (!prefix.empty()) {
+            prefix += '/';
+        }
+        prefix += component;
+        folders.push_back(prefix);
+    }
+    return folders;
+}
+
+}  // namespace plexarc

@@ -1,0 +1,145 @@
+// ExtractWorker_test.cpp -- what lands on disk and in the packing list for each kind of entry
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/SalvageFixture.h"
+#include "testing/ZipBytes.h"
+
+namespace plexarc {
+namespace {
+
+using testing::ZipBytes;
+using V = std::vector<std::string>;
+
+class Extract : public testing::SalvageFixture {};
+
+std::string Slide(size_t n) {
+    std::string s = "<p:sld>";
+    for (size_t i = 0; s.size() < n; ++i) s += "<a:t>text " + std::to_string(i) + "</a:t>";
+    return s.substr(0, n);
+}
+
+TEST_F(Extract, SoundPartsAreWrittenByteForByte) {
+    const std::string media(70000, '\x89');
+    ZipBytes zip;
+    zip.File("[Content_Types].xml", "<Types/>").Stored();
+    zip.Folder("_rels/");
+    zip.File("_rels/.rels", "<Relationships/>");
+    zip.File("ppt/slides/slide1.xml", Slide(100000));
+    zip.File("ppt/media/image1.png", media).Stored();
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_EQ(Listed(), (V{"[Content_Types].xml", "_rels/", "_rels/.rels", "ppt/slides/slide1.xml",
+                           "ppt/media/image1.png"}))
+        << "both package-level parts present: nothing appended";
+    EXPECT_EQ(Extracted("[Content_Types].xml"), "<Types/>");
+    EXPECT_EQ(Extracted("_rels/.rels"), "<Relationships/>");
+    EXPECT_EQ(Extracted("ppt/slides/slide1.xml"), Slide(100000));
+    EXPECT_EQ(Extracted("ppt/media/image1.png"), media);
+    EXPECT_TRUE(IsFolder("_rels/"));
+}
+
+TEST_F(Extract, MissingPackagePartsAreListedButNotWritten) {
+    ASSERT_TRUE(Salvage(ZipBytes().File("ppt/presentation.xml", "<p/>").Bytes()));
+    EXPECT_EQ(Listed(), (V{"ppt/presentation.xml", "_rels/.rels", "[Content_Types].xml"}));
+    EXPECT_FALSE(IsFile("_rels/.rels"));
+    EXPECT_FALSE(IsFile("[Content_Types].xml"));
+}
+
+TEST_F(Extract, DamagedSizesGiveDecodedBytesThenZeros) {
+    const std::string text = Slide(5000);
+    ZipBytes zip;
+    zip.File("short.xml", text).DeclareSizes(uint32_t(testing::Deflate(text).size()), 100);
+    zip.File("long.xml", text).DeclareSizes(uint32_t(testing::Deflate(text).size()), 6000);
+    zip.File("method12.xml", text).Method(12).DeclareSizes(50, 300).Data(std::string(50, 'z'));
+    zip.File("stored-long.bin", "abc").Stored().DeclareSizes(3, 10);
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_EQ(Extracted("short.xml"), text.substr(0, 100));
+    EXPECT_EQ(Extracted("long.xml"), text + std::string(1000, '\0'));
+    EXPECT_EQ(Extracted("method12.xml"), std::string(300, '\0')) << "unknown method: zeros";
+    EXPECT_EQ(Extracted("stored-long.bin"), std::string("abc") + std::string(7, '\0'));
+}
+
+TEST_F(Extract, FileCutInsideLastEntryKeepsItsDeclaredSize) {
+    const std::string text = Slide(40000);
+    const std::string whole = ZipBytes().File("a.xml", "<a/>").File("b.xml", text).Bytes();
+    const std::string packed = testing::Deflate(text);
+    ASSERT_TRUE(Salvage(whole.substr(0, whole.find(packed) + packed.size() / 2)));
+    const std::string got = Extracted("b.xml");
+    ASSERT_EQ(got.size(), text.size());
+    const size_t decoded = got.find_first_of('\0');
+    ASSERT_NE(decoded, std::string::npos);
+    EXPECT_GT(decoded, 1000u);
+    EXPECT_EQ(got.substr(0, decoded), text.substr(0, decoded));
+    EXPECT_EQ(got.find_first_not_of('\0', decoded), std::string::npos) << "the rest is zeros";
+}
+
+TEST_F(Extract, StreamedEntriesAreFilesWithTheirData) {
+    const std::string text = Slide(30000);
+    const std::string binary = std::string("\0\1PK\3\4\2", 7) + std::string(5000, 'q');
+    ZipBytes zip;
+    zip.File("ppt/slides/slide1.xml", text).WithDescriptor();
+    zip.File("ppt/media/a.bin", binary).Stored().WithDescriptor();
+    zip.File("ppt/media/b.bin", "unsigned").Stored().WithDescriptor(false);
+    zip.File("ppt/empty.xml", "").WithDescriptor();
+    zip.File("ppt/last.xml", "<last/>").WithDescriptor();
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_EQ(Extracted("ppt/slides/slide1.xml"), text);
+    EXPECT_EQ(Extracted("ppt/media/a.bin"), binary) << "a header inside stored data does not end it";
+    EXPECT_EQ(Extracted("ppt/media/b.bin"), "unsigned");
+    EXPECT_EQ(Extracted("ppt/empty.xml"), "");
+    EXPECT_EQ(Extracted("ppt/last.xml"), "<last/>");
+}
+
+TEST_F(Extract, EmptyFilesStayFilesAndFolderEntriesBecomeFolders) {
+    ZipBytes zip;
+    zip.Folder("ppt/");
+    zip.Folder("ppt/media/");
+    zip.File("_xmlsignatures/origin.sigs", "").Stored();
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_TRUE(IsFolder("ppt/media/"));
+    EXPECT_TRUE(IsFile("_xmlsignatures/origin.sigs"));
+    EXPECT_EQ(Extracted("_xmlsignatures/origin.sigs"), "");
+}
+
+TEST_F(Extract, NamesWithoutDotsAndDottedFoldersAreWritten) {
+    ZipBytes zip;
+    zip.File("customXml/item", "<x/>");
+    zip.File("ppt/v1.0/slide.xml", "<s/>");
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_EQ(Extracted("customXml/item"), "<x/>");
+    EXPECT_EQ(Extracted("ppt/v1.0/slide.xml"), "<s/>");
+}
+
+TEST_F(Extract, DuplicateNamesKeepLaterDataAndBothListElements) {
+    ZipBytes zip;
+    zip.File("a.xml", "first, and longer than the second").DeclareSizes(
+        uint32_t(testing::Deflate("first, and longer than the second").size()), 200);
+    zip.File("a.xml", "second");
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_EQ(Listed(), (V{"a.xml", "a.xml", "_rels/.rels", "[Content_Types].xml"}));
+    EXPECT_EQ(Extracted("a.xml"), "second") << "the earlier entry's padding does not apply";
+}
+
+TEST_F(Extract, EmptyNameIsRecordedWithTheBareFolder) {
+    ASSERT_TRUE(Salvage(std::string("PK\3\4x", 5)));
+    ASSERT_EQ(ThePackingList().Size(), 3u);
+    EXPECT_EQ(ThePackingList().entryNames[0], u"");
+    EXPECT_EQ(platform::Utf16ToUtf8(ThePackingList().entryPaths[0]), dest_);
+}
+
+TEST_F(Extract, DestinationWithoutSeparatorPutsFilesBesideIt) {
+    ASSERT_TRUE(platform::WriteWholeFile(source_, ZipBytes().File("a.xml", "<a/>").Bytes()));
+    ASSERT_TRUE(SalvageFile(source_, scratch_ / "out"));
+    EXPECT_EQ(platform::ReadWholeFile(scratch_ / "outa.xml"), "<a/>");
+}
+
+TEST_F(Extract, NonUtf8NamesRoundTripToTheSameBytes) {
+    const std::string name = "ppt/m\x81\xE9\xFF.xml";
+    ASSERT_TRUE(Salvage(ZipBytes().File(name, "<x/>").Bytes()));
+    EXPECT_EQ(Listed()[0], name);
+    EXPECT_EQ(Extracted(name), "<x/>");
+}
+
+}  // namespace
+}  // namespace plexarc

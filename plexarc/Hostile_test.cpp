@@ -1,0 +1,123 @@
+// Hostile_test.cpp -- crafted packages can neither escape the folder nor fill the disk
+#include <ftw.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "testing/SalvageFixture.h"
+#include "testing/ZipBytes.h"
+
+namespace plexarc {
+namespace {
+
+using testing::ZipBytes;
+
+// Every path below `root` (files, folders), relative to it.
+std::vector<std::string> Tree(const std::string& root) {
+    static std::vector<std::string>* out;
+    static size_t prefix;
+    std::vector<std::string> paths;
+    out = &paths;
+    prefix = root.size();
+    ::nftw(
+        root.c_str(),
+        [](const char* p, const struct stat*, int, struct FTW*) {
+            out->push_back(std::string(p).substr(prefix));
+            return 0;
+        },
+        16, FTW_PHYS);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+uint64_t ApparentBytes(const std::string& root) {
+    static uint64_t total;
+    total = 0;
+    ::nftw(
+        root.c_str(),
+        [](const char*, const struct stat* st, int type, struct FTW*) {
+            if (type == FTW_F) total += uint64_t(st->st_size);
+            return 0;
+        },
+        16, FTW_PHYS);
+    return total;
+}
+
+struct HostileName {
+    const char* label;
+    std::string name;
+    bool recorded;
+};
+void PrintTo(const HostileName& c, std::ostream* os) { *os << c.label; }
+
+class Hostile : public testing::SalvageFixture, public ::testing::WithParamInterface<HostileName> {};
+
+TEST_P(Hostile, NothingLandsOutsideTheFolder) {
+    const HostileName& c = GetParam();
+    ZipBytes zip;
+    zip.File("good.xml", "<g/>");
+    zip.File(c.name, "<evil/>");
+    zip.File("after.xml", "<a/>");
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    const std::vector<std::string> outside = Tree(scratch_.Path());
+    for (const std::string& path : outside) {
+        EXPECT_TRUE(path.empty() || path == "/source.pptx" || path.rfind("/out/", 0) == 0 || path == "/out")
+            << "written outside: " << path;
+    }
+    EXPECT_EQ(Extracted("good.xml"), "<g/>");
+    EXPECT_EQ(Extracted("after.xml"), "<a/>") << "the entries after it are still salvaged";
+    const std::vector<std::string> listed = Listed();
+    const bool recorded = std::find(listed.begin(), listed.end(), c.name.substr(0, c.name.find('\0'))) !=
+                          listed.end();
+    EXPECT_EQ(recorded, c.recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Hostile,
+    ::testing::Values(
+        HostileName{"parent", "../evil.xml", false},
+        HostileName{"deep parent", "ppt/../../../evil.xml", false},
+        HostileName{"backslash parent", "..\\evil.xml", false},
+        HostileName{"mixed separators", "ppt\\..\\../evil.xml", false},
+        HostileName{"absolute", "/tmp/plexarc-evil.xml", false},
+        HostileName{"absolute backslash", "\\evil.xml", false},
+        HostileName{"NUL hides a climb", std::string("safe.xml\0/../../evil.xml", 24), true},
+        HostileName{"backslash as plain character", "ppt\\slides\\slide1.xml", true},
+        HostileName{"component too long", "ppt/" + std::string(300, 'n') + ".xml", true},
+        HostileName{"name of thousands of bytes", std::string(60000, 'd') + ".xml", true},
+        HostileName{"thousands of short components", [] {
+                        std::string s;
+                        for (int i = 0; i < 3000; ++i) s += "d/";
+                        return s + "x.xml";
+                    }(), true}));
+
+TEST_F(Hostile, LinkInTheFolderIsNotFollowedWhenWriting) {
+    const std::string victim = scratch_ / "victim.txt";
+    ASSERT_TRUE(platform::WriteWholeFile(victim, "keep me"));
+    ASSERT_EQ(::symlink(victim.c_str(), (dest_ + "link.xml").c_str()), 0);
+    ASSERT_TRUE(Salvage(ZipBytes().File("link.xml", "overwritten").Bytes()));
+    EXPECT_EQ(platform::ReadWholeFile(victim), "keep me");
+}
+
+// Thousands of headers each declaring 4 GiB, in a file of well under 1 MiB,
+// between sound entries: the extraction writes at most 1032 x the source size
+// + 1 MiB, records every entry, and still salvages the sound ones.
+TEST_F(Hostile, DeclaredSizesCannotExceedTheWriteCap) {
+    ZipBytes zip;
+    zip.File("before.xml", "<b/>");
+    for (int i = 0; i < 5000; ++i) {
+        zip.File("huge" + std::to_string(i) + ".bin", "x").DeclareSizes(1, 0xFFFFFFFF).Stored();
+    }
+    zip.File("ppt/slides/slide1.xml", std::string(20000, 's'));
+    const std::string bytes = zip.Bytes();
+    ASSERT_LT(bytes.size(), size_t(1) << 20);
+    ASSERT_TRUE(Salvage(bytes));
+    EXPECT_EQ(Listed().size(), 5002u + 2u);
+    EXPECT_EQ(Extracted("before.xml"), "<b/>");
+    EXPECT_EQ(Extracted("ppt/slides/slide1.xml"), std::string(20000, 's'));
+    EXPECT_LE(ApparentBytes(dest_), 1032 * bytes.size() + (1u << 20));
+    EXPECT_GT(ApparentBytes(dest_), 1032 * bytes.size()) << "padding goes on until the cap";
+}
+
+}  // namespace
+}  // namespace plexarc

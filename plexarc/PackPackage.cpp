@@ -1,0 +1,80 @@
+// PackPackage.cpp -- write the packing list as a new ZIP package with libzip
+#include "PackPackage.h"
+
+#include <fcntl.h>
+#include <zip.h>
+
+#include "PackMethod.h"
+#include "platform/Files.h"
+#include "platform/Utf16.h"
+
+namespace plexarc {
+namespace {
+
+void AddFolder(zip_t* archive, const std::string& name) {
+    // A refusal (an empty or unconvertible name, a duplicate) loses nothing
+    // that was on disk.
+    zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_GUESS);
+}
+
+void AddOne(zip_t* archive, const std::u16string& name16, const std::u16string& path16) {
+    const std::string name = platform::Utf16ToUtf8(name16);
+    const std::string path = platform::Utf16ToUtf8(path16);
+    PackMethod method{};
+    {
+        const platform::UniqueFd fd = platform::OpenRegularFile(path);
+        if (!fd.IsOpen()) {
+            AddFolder(archive, name);
+            return;
+        }
+        method = ChoosePackMethod(name, fd.Get(), uint64_t(platform::FileSize(fd.Get()).value_or(0)));
+    }
+    // A file source is read only while the archive is written, one file at a
+    // time, so memory stays flat and each file is packed as it is then.
+    zip_source_t* source = zip_source_file(archive, path.c_str(), 0, 0);
+    if (source == nullptr) {
+        AddFolder(archive, name);
+        return;
+    }
+    // Names that are not UTF-8 (old writers' code pages) go in as raw bytes, so
+    // every stored name comes back byte for byte.
+    const zip_flags_t encoding = platform::IsValidUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, encoding);
+    if (index < 0) {
+        zip_source_free(source);  // refused (a duplicate name): libzip did not take it
+        return;
+    }
+    zip_set_file_compression(archive, zip_uint64_t(index),
+                             method.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                             zip_uint32_t(method.level));
+}
+
+}  // namespace
+
+bool PackPackage(const std::string& outputPath, const PackingList& list) {
+    {
+        // Creating the file first makes an unwritable output fail before any work.
+        const platform::UniqueFd out(
+            ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (!out.IsOpen()) {
+            return false;
+        }
+    }
+    int error = 0;
+    // libzip 1.7 takes a zero-length file for "not a zip archive" unless asked
+    // to create one; ZIP_TRUNCATE starts the archive empty whatever the file held.
+    zip_t* archive = zip_open(outputPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (archive == nullptr || error != 0) {
+        return false;
+    }
+    for (size_t i = 0; i < list.entryNames.size() && i < list.entryPaths.size(); ++i) {
+        AddOne(archive, list.entryNames[i], list.entryPaths[i]);
+    }
+    if (zip_close(archive) != 0) {
+        zip_discard(archive);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace plexarc

@@ -1,0 +1,181 @@
+// PackPackage_test.cpp -- the packer packs the list, the whole list, and says when it failed
+#include "PackPackage.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "PackMethod.h"
+#include "testing/SalvageFixture.h"
+#include "testing/ZipBytes.h"
+
+namespace plexarc {
+namespace {
+
+using testing::ReadZip;
+using testing::ZipBytes;
+using testing::ZipEntry;
+using E = std::vector<ZipEntry>;
+
+std::string Noise(size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = char(random());
+    return s;
+}
+
+class Pack : public testing::SalvageFixture {
+protected:
+    std::string Output() const { return scratch_ / "repaired.pptx"; }
+    bool Pack_() const { return icompress(Output().c_str()); }
+};
+
+TEST_F(Pack, SoundPackageComesBackWithSameNamesOrderAndContents) {
+    ZipBytes zip;
+    zip.File("[Content_Types].xml", "<Types/>");
+    zip.Folder("_rels/");
+    zip.File("_rels/.rels", "<Relationships/>");
+    zip.File("ppt/media/image1.png", Noise(100000, 1)).Stored();
+    zip.File("ppt/slides/slide1.xml", std::string(50000, 'x'));
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    ASSERT_TRUE(Pack_());
+    EXPECT_EQ(ReadZip(Output()), (E{{"[Content_Types].xml", "<Types/>"},
+                                    {"_rels/", ""},
+                                    {"_rels/.rels", "<Relationships/>"},
+                                    {"ppt/media/image1.png", Noise(100000, 1)},
+                                    {"ppt/slides/slide1.xml", std::string(50000, 'x')}}));
+    ASSERT_TRUE(Pack_()) << "a second call packs the same list again";
+    EXPECT_EQ(ReadZip(Output()).size(), 5u);
+}
+
+TEST_F(Pack, ListDecidesNotTheFolder) {
+    ASSERT_TRUE(Salvage(ZipBytes().File("a.xml", "<a/>").File("b.xml", "<b/>").Bytes()));
+    ASSERT_EQ(::unlink((dest_ + "a.xml").c_str()), 0);
+    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "b.xml", "<b>rewritten</b>"));
+    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "stray.xml", "<not listed/>"));
+    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "[Content_Types].xml", "<Types/>"));
+    ASSERT_TRUE(Pack_());
+    EXPECT_EQ(ReadZip(Output()), (E{{"a.xml/", ""},
+                                    {"b.xml", "<b>rewritten</b>"},
+                                    {"_rels/.rels/", ""},
+                                    {"[Content_Types].xml", "<Types/>"}}))
+        << "missing files become folder entries; files outside the list are not packed";
+}
+
+TEST_F(Pack, EmptyListWritesNoFileAndSucceeds) {
+    ASSERT_TRUE(Salvage("no package here"));
+    ASSERT_TRUE(platform::WriteWholeFile(Output(), "old package"));
+    EXPECT_TRUE(Pack_());
+    EXPECT_FALSE(platform::IsRegularFile(Output()));
+}
+
+TEST_F(Pack, OutputInMissingFolderFails) {
+    ASSERT_TRUE(Salvage(ZipBytes().File("a.xml", "<a/>").Bytes()));
+    EXPECT_FALSE(icompress((scratch_ / "no/such/folder/out.pptx").c_str()));
+    EXPECT_FALSE(platform::IsFolder(scratch_ / "no"));
+}
+
+TEST_F(Pack, SecondPackageReplacesTheFirst) {
+    ASSERT_TRUE(Salvage(ZipBytes().File("one.xml", "1").File("two.xml", "2").Bytes()));
+    ASSERT_TRUE(Pack_());
+    ASSERT_TRUE(Salvage(ZipBytes().File("three.xml", "3").Bytes()));
+    ASSERT_TRUE(Pack_());
+    const E entries = ReadZip(Output());
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front(), (ZipEntry{"three.xml", "3"}));
+    EXPECT_EQ(entries.size(), 3u);
+}
+
+TEST_F(Pack, DuplicateNamesKeepTheFirstAdd) {
+    ASSERT_TRUE(Salvage(ZipBytes().File("a.xml", "old").File("a.xml", "new").Bytes()));
+    ASSERT_TRUE(Pack_());
+    EXPECT_EQ(ReadZip(Output()).front(), (ZipEntry{"a.xml", "new"}));
+    EXPECT_EQ(ReadZip(Output()).size(), 3u);
+}
+
+// The archive is written when it is closed; a failure then (here: the file size
+// limit, as a full disk would) must not be reported as success.
+TEST_F(Pack, FailureWhileWritingTheArchiveIsReported) {
+    ASSERT_TRUE(Salvage(ZipBytes().File("ppt/media/big.png", Noise(300000, 2)).Stored().Bytes()));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(icompress(Output().c_str()) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "icompress returned true although the archive was not written";
+}
+
+TEST_F(Pack, MediaIsStoredAndMarkupDeflated) {
+    ZipBytes zip;
+    zip.File("ppt/media/image1.png", Noise(50000, 3)).Stored();
+    zip.File("ppt/media/unknown.dat", Noise(50000, 4)).Stored();
+    zip.File("ppt/media/table.dat", std::string(50000, 't')).Stored();
+    zip.File("ppt/slides/slide1.xml", std::string(50000, 'x'));
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    ASSERT_TRUE(Pack_());
+    int error = 0;
+    zip_t* archive = zip_open(Output().c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr);
+    std::map<std::string, int> methods;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+        methods[st.name] = st.comp_method;
+    }
+    zip_close(archive);
+    EXPECT_EQ(methods["ppt/media/image1.png"], ZIP_CM_STORE);
+    EXPECT_EQ(methods["ppt/media/unknown.dat"], ZIP_CM_STORE) << "sampled: does not shrink";
+    EXPECT_EQ(methods["ppt/media/table.dat"], ZIP_CM_DEFLATE) << "sampled: shrinks";
+    EXPECT_EQ(methods["ppt/slides/slide1.xml"], ZIP_CM_DEFLATE);
+}
+
+// Peak memory must not follow the package size: pack 64 MiB of files in a
+// child process and compare its high-water mark with where it started.
+long ProcStatusKib(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(std::string(key).size()));
+        }
+    }
+    return -1;
+}
+
+TEST_F(Pack, MemoryStaysFlatWhateverTheFileSizes) {
+    {
+        ZipBytes zip;
+        for (int i = 0; i < 8; ++i) {
+            zip.File("ppt/media/m" + std::to_string(i) + ".bin", Noise(8 << 20, 10 + unsigned(i))).Stored();
+        }
+        ASSERT_TRUE(Salvage(zip.Bytes()));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const long before = ProcStatusKib("VmRSS:");
+        const bool ok = icompress(Output().c_str());
+        const long peak = ProcStatusKib("VmHWM:");
+        ::_exit(!ok ? 1 : (before < 0 || peak - before > 24 * 1024) ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: packing failed, 2: memory grew with the files";
+    EXPECT_EQ(ReadZip(Output()).size(), 10u);
+}
+
+}  // namespace
+}  // namespace plexarc

@@ -1,0 +1,195 @@
+// ScanLocalHeaders.cpp -- find the local file headers of a damaged ZIP package
+//
+// The walk, over "windows": the four bytes at position p read little-endian.
+//
+//     p = 0
+//     loop:
+//         w = window(p)
+//         if w is a local header signature:
+//             record the 26 header bytes after it and the name (bytes past the
+//             end of the file read as zero); the walk now stands after the name,
+//             or after the extra field and data when the name says the entry is
+//             itself a package (its own headers and end record must not count),
+//             or after the data of a stored entry proven whole: its CRC-32
+//             matches the one in its header or in its data descriptor
+//             next = (where the walk stands) - 3
+//         else
+//             next = p + 1
+//         if next + 4 >= size: stop        (a window needs a byte after it)
+//         if w is the end of central directory signature: stop
+//         p = next
+//
+// Only windows with at least one byte after them are ever read, and a header
+// found is never found again. Skipping a proven stored entry matters because
+// stored data is anything at all: an embedded package under a name the keyword
+// test misses (a macro-enabled workbook, a .zip) carries its own headers and end
+// record, which would otherwise add entries that are not the package's and end
+// the walk before the entries behind it. Damaged entries, which prove nothing,
+// are walked byte by byte as before. Reading one byte per step would be slow, so the
+// source is read in large blocks and the windows between two signatures are
+// skipped with memchr for the first signature byte; the windows examined, their
+// order and the entries produced are those of the walk above. The holes of a
+// sparse file are passed over the same way (see SkipHole).
+#include "ScanLocalHeaders.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "EntryDecoder.h"
+#include "platform/Files.h"
+
+namespace plexarc {
+namespace {
+
+constexpr size_t kBlockSize = 1 << 20;
+
+// Names that mark an embedded package, tested byte-wise and with case.
+constexpr std::string_view kPackageKeywords[] = {"docx", "pptx", "xlsx"};
+
+bool NamesEmbeddedPackage(const std::string& name) {
+    return std::any_of(std::begin(kPackageKeywords), std::end(kPackageKeywords),
+                       [&](std::string_view k) { return name.find(k) != std::string::npos; });
+}
+
+// Reads `length` bytes at `offset`; what lies past the end reads as zero.
+void ReadZeroFilled(int fd, unsigned char* out, size_t length, uint64_t offset) {
+    const size_t got = platform::ReadAt(fd, out, length, int64_t(offset));
+    std::memset(out + got, 0, length - got);
+}
+
+// The length of a stored entry's data when it is proven whole, else 0.
+uint64_t ProvenStoredLength(int fd, const LocalEntry& entry, uint64_t size, SearchAllowance* allowance) {
+    const LocalHeader& h = entry.header;
+    if (h.compressionMethod != kMethodStored) {
+        return 0;
+    }
+    const uint64_t dataOffset = DataOffset(entry);
+    if (SizesInDescriptor(h)) {
+        return FindStoredDescriptor(fd, dataOffset, dataOffset, size, allowance).value_or(0);
+    }
+    if (h.compressedSize == 0 || h.compressedSize != h.uncompressedSize) {
+        return 0;
+    }
+    return Crc32OfRange(fd, dataOffset, h.compressedSize, size) == h.crc32 ? h.compressedSize : 0;
+}
+
+// Reads the header whose signature is at `offset`; returns where the walk
+// stands afterwards.
+uint64_t ReadEntry(int fd, uint64_t offset, uint64_t size, SearchAllowance* allowance,
+                   LocalEntry* entry) {
+    unsigned char fixed[26];
+    ReadZeroFilled(fd, fixed, sizeof fixed, offset + 4);
+    LocalHeader& h = entry->header;
+    entry->offset = offset;
+    h.versionNeeded = ReadLe16(fixed + 0);
+    h.flags = ReadLe16(fixed + 2);
+    h.compressionMethod = ReadLe16(fixed + 4);
+    h.modificationTime = ReadLe16(fixed + 6);
+    h.modificationDate = ReadLe16(fixed + 8);
+    h.crc32 = ReadLe32(fixed + 10);
+    h.compressedSize = ReadLe32(fixed + 14);
+    h.uncompressedSize = ReadLe32(fixed + 18);
+    h.nameLength = ReadLe16(fixed + 22);
+    h.extraLength = ReadLe16(fixed + 24);
+
+    uint64_t position = offset + kLocalHeaderFixedSize;
+    if (h.nameLength != 0) {
+        std::string raw(h.nameLength, '\0');
+        ReadZeroFilled(fd, reinterpret_cast<unsigned char*>(raw.data()), raw.size(), position);
+        h.name.assign(raw.c_str());  // the name ends at its first zero byte
+        position += h.nameLength;
+    }
+    if (NamesEmbeddedPackage(h.name)) {
+        return position + h.extraLength + h.compressedSize;
+    }
+    if (const uint64_t proven = ProvenStoredLength(fd, *entry, size, allowance)) {
+        return DataOffset(*entry) + proven;
+    }
+    return position;
+}
+
+// Disk images saved by recovery tools are often sparse. A hole reads as zeros,
+// and a window that starts with a zero byte is no signature, so the walk may
+// move straight to the next data. False when no data follows p.
+bool SkipHole(int fd, uint64_t* p) {
+    const off_t data = ::lseek(fd, off_t(*p), SEEK_DATA);
+    if (data < 0) {
+        return errno != ENXIO;  // ENXIO: only a hole remains; other errors: no help from lseek
+    }
+    *p = std::max(*p, uint64_t(data));
+    return true;
+}
+
+}  // namespace
+
+std::vector<LocalEntry> ScanLocalHeaders(int sourceFd, int64_t sourceSize) {
+    std::vector<LocalEntry> entries;
+    if (sourceFd < 0 || sourceSize <= 4) {
+        return entries;
+    }
+    const uint64_t size = uint64_t(sourceSize);
+    // Windows at p with p + 4 < size are the only ones examined.
+    const uint64_t windowEnd = size - 4;
+    std::vector<unsigned char> block(kBlockSize + 3);
+    // Descriptor searches of streamed stored entries share this, so a file of
+    // many such headers costs a bounded number of passes.
+    SearchAllowance allowance{2 * size + (16u << 20)};
+
+    uint64_t p = 0;
+    while (p < windowEnd) {
+        if (!SkipHole(sourceFd, &p)) {
+            break;  // nothing but a hole from p on: zeros hold no signature
+        }
+        if (p >= windowEnd) {
+            break;
+        }
+        // The block holds the windows [p, blockEnd) and the 3 bytes after them.
+        const uint64_t blockEnd = std::min<uint64_t>(p + kBlockSize, windowEnd);
+        const size_t length = size_t(blockEnd - p) + 3;
+        ReadZeroFilled(sourceFd, block.data(), length, p);
+
+        uint64_t next = blockEnd;  // where the walk goes on if this block holds nothing
+        const unsigned char* base = block.data();
+        const unsigned char* cursor = base;
+        const unsigned char* last = base + (blockEnd - p);
+        bool stop = false;
+        while (cursor < last) {
+            const auto* hit =
+                static_cast<const unsigned char*>(std::memchr(cursor, 'P', size_t(last - cursor)));
+            if (hit == nullptr) {
+                break;
+            }
+            const uint32_t window = ReadLe32(hit);
+            const uint64_t at = p + uint64_t(hit - base);
+            if (window == kEndOfCentralDirectorySignature) {
+                stop = true;
+                break;
+            }
+            if (window != kLocalHeaderSignature) {
+                cursor = hit + 1;
+                continue;
+            }
+            LocalEntry entry;
+            const uint64_t standsAt = ReadEntry(sourceFd, at, size, &allowance, &entry);
+            entries.push_back(std::move(entry));
+            const uint64_t q = standsAt - 3;
+            if (q + 4 >= size) {
+                stop = true;
+                break;
+            }
+            next = q;
+            break;  // the walk resumes at q, which may lie in another block
+        }
+        if (stop) {
+            break;
+        }
+        p = next;
+    }
+    return entries;
+}
+
+}  // namespace plexarc

@@ -1,0 +1,56 @@
+/* plexarc.h -- salvage the entries of a damaged ZIP package and pack them again
+ *
+ * The library's only two exports. They share no argument: decompress() fills a
+ * process-wide packing list (entry names and the files they were written to)
+ * and icompress() packs exactly that list, reading each file from disk at the
+ * moment it packs. A caller may therefore rewrite salvaged files between the
+ * two calls and the new contents are packed; a file added under a new name is
+ * not. The two calls must never overlap; the list has no lock.
+ *
+ * Arguments stay owned by the caller and are copied on entry. Neither function
+ * throws, logs or prints.
+ */
+#ifndef PLEXARC_PLEXARC_H
+#define PLEXARC_PLEXARC_H
+
+#ifdef __cplusplus
+extern "C" {
+#else
+#include <stdbool.h>
+#include <uchar.h>
+#endif
+
+#if defined(PLEXARC_BUILDING)
+#define PLEXARC_EXPORT __attribute__((visibility("default")))
+#else
+#define PLEXARC_EXPORT
+#endif
+
+/* Salvages every entry of the package at sourcePath that can be found through
+ * its local file headers (the central directory is never trusted) into the
+ * existing folder destDir, which must end with "/". Entry names are joined to
+ * destDir as they are; a name that would climb out of destDir is skipped.
+ * The packing list is emptied first, then lists every salvaged entry in file
+ * order, followed by "_rels/.rels" and "[Content_Types].xml" when the package
+ * lacked them (the caller writes those files before packing).
+ *
+ * Returns false when the source cannot be opened as a file or the scan ran out
+ * of memory; true otherwise, even when nothing was found. Both paths are
+ * NUL-terminated UTF-16. */
+PLEXARC_EXPORT bool decompress(const char16_t* sourcePath, const char16_t* destDir);
+
+/* Writes a new ZIP package at path (NUL-terminated UTF-8) holding every entry
+ * of the packing list in its order: a file entry for each path that opens as a
+ * regular file, with its current contents, and a folder entry for each path
+ * that does not. An existing file at path is replaced.
+ *
+ * Returns false when the package could not be created or written (including a
+ * failure while the archive is finally written out); true otherwise. With an
+ * empty packing list nothing is written and no file remains at path. */
+PLEXARC_EXPORT bool icompress(const char* path);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PLEXARC_PLEXARC_H */

@@ -1,0 +1,114 @@
+// plexarc-salvage.cpp -- salvage a package with the library, pack it again, and say what was found
+//
+//   plexarc-salvage [PACKAGE [OUTPUT]]
+//
+// With no PACKAGE, the bundled damaged sample is used. OUTPUT defaults to
+// PACKAGE's name with ".salvaged" before its extension, in the current folder.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "plexarc/plexarc.h"
+#include "platform/Files.h"
+#include "platform/PrivateTemp.h"
+#include "platform/Utf16.h"
+
+#ifndef PLEXARC_SAMPLE
+#define PLEXARC_SAMPLE ""
+#endif
+
+namespace {
+
+struct Found {
+    std::string name;
+    long long size;  // -1 for a folder
+};
+
+void Walk(const std::string& root, const std::string& prefix, std::vector<Found>* found) {
+    DIR* dir = ::opendir((root + prefix).c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+        struct stat st {};
+        const std::string rel = prefix + n;
+        if (::lstat((root + rel).c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            found->push_back({rel + "/", -1});
+            Walk(root, rel + "/", found);
+        } else {
+            found->push_back({rel, (long long)st.st_size});
+        }
+    }
+}
+
+void RemoveTree(const std::string& path) {
+    std::vector<Found> found;
+    Walk(path, "", &found);
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        ::remove((path + it->name).c_str());
+    }
+    ::rmdir(path.c_str());
+}
+
+std::string DefaultOutput(const std::string& package) {
+    std::string base = package.substr(package.find_last_of('/') + 1);
+    const size_t dot = base.find_last_of('.');
+    return dot == std::string::npos ? base + ".salvaged" : base.substr(0, dot) + ".salvaged" + base.substr(dot);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 3 || (argc > 1 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
+        std::fprintf(stderr, "usage: %s [PACKAGE [OUTPUT]]\n", argv[0]);
+        return argc > 3 ? 2 : 0;
+    }
+    const std::string package = argc > 1 ? argv[1] : PLEXARC_SAMPLE;
+    const std::string output = argc > 2 ? argv[2] : DefaultOutput(package);
+    std::string err;
+    const auto temp = platform::PrivateTempFolder(&err);
+    if (!temp) {
+        std::fprintf(stderr, "plexarc-salvage: %s\n", err.c_str());
+        return 1;
+    }
+    std::string work = *temp + "salvage-XXXXXX";
+    if (::mkdtemp(work.data()) == nullptr) {
+        std::perror("plexarc-salvage: mkdtemp");
+        return 1;
+    }
+    work += "/";
+    if (!decompress(platform::Utf8ToUtf16(package).c_str(), platform::Utf8ToUtf16(work).c_str())) {
+        std::fprintf(stderr, "plexarc-salvage: %s: cannot open\n", package.c_str());
+        RemoveTree(work);
+        return 2;
+    }
+    std::vector<Found> found;
+    Walk(work, "", &found);
+    std::printf("%s: salvaged into %zu files and folders\n", package.c_str(), found.size());
+    for (const Found& f : found) {
+        if (f.size < 0) std::printf("  %-60s folder\n", f.name.c_str());
+        else std::printf("  %-60s %lld bytes\n", f.name.c_str(), f.size);
+    }
+    const bool packed = icompress(output.c_str());
+    RemoveTree(work);
+    if (!packed) {
+        std::fprintf(stderr, "plexarc-salvage: %s: cannot write\n", output.c_str());
+        return 1;
+    }
+    std::printf("packed again into %s\n", output.c_str());
+    return 0;
+}
