@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# install-deps.sh -- install the Debian packages the project needs (idempotent)
+#
+#   scripts/install-deps.sh           build dependencies
+#   scripts/install-deps.sh --test    and everything the tests use
+#   scripts/install-deps.sh --bench   and the peers the benchmark compares with
+#
+# Runs as root (or through sudo). Refreshes the package lists, then installs only
+# what is missing.
+set -euo pipefail
+
+build=(build-essential cmake pkg-config zlib1g-dev libzip-dev libtinyxml2-dev)
+test=(googletest libgtest-dev clang libclang-rt-14-dev python3 zip unzip
+      libreoffice-impress libreoffice-writer libreoffice-calc)
+bench=(libarchive-tools zip time python3)
+
+wanted=("${build[@]}")
+for arg in "$@"; do
+    case "$arg" in
+        --test) wanted+=("${test[@]}") ;;
+        --bench) wanted+=("${bench[@]}") ;;
+        *) echo "usage: $0 [--test] [--bench]" >&2; exit 2 ;;
+    esac
+done
+
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo "$0" "$@"
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+missing=()
+for pkg in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+    echo "all packages present"
+fi
