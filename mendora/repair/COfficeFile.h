@@ -1,0 +1,54 @@
+// COfficeFile.h -- a damaged Office package being repaired in its workspace
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ExtensionTable.h"
+#include "FormatProfile.h"
+
+namespace mendora {
+
+// The repairer of one package. Plexarc has salvaged the package into workDir;
+// the repairer lists what is there (ScanFolder), then RepairPackage checks the
+// two bookkeeping parts, `_rels/.rels` and `[Content_Types].xml`, and rebuilds
+// or mends each one that needs it. No other part is read or changed.
+//
+// Created by CreateOfficeFile; the caller owns it and destroys it through a
+// COfficeFile pointer.
+class COfficeFile {
+public:
+    COfficeFile();
+    virtual ~COfficeFile() = default;
+    COfficeFile(const COfficeFile&) = delete;
+    COfficeFile& operator=(const COfficeFile&) = delete;
+
+    // Checks `_rels/.rels`, then `[Content_Types].xml`. Returns 0.
+    virtual int RepairPackage() = 0;
+
+    // Appends the relative name of everything below `folder` (which ends in
+    // "/") to partList, each prefixed with `prefix`: depth first, a folder
+    // before its contents, the names of one folder in byte order so that the
+    // result is the same on every machine. Symbolic links are listed, never
+    // followed.
+    void ScanFolder(const std::u16string& folder, const std::u16string& prefix);
+
+    // Writes `_rels/.rels` afresh: the main document relationship, and those to
+    // the document properties parts that are in the workspace.
+    void WriteRootRelationships();
+
+    // Writes `[Content_Types].xml` afresh from partList, with this format's profile.
+    void RebuildContentTypes();
+
+    // The content-type rules of this repairer's package format.
+    virtual const FormatProfile& Profile() const = 0;
+
+    std::u16string workDir;      // the repair workspace; ends with "/"
+    std::u16string packagePath;  // the damaged package, as the request gave it
+    std::string outputPath;      // the repaired package to write (UTF-8); empty until saved
+    std::vector<std::u16string> partList;  // what the scan found, in scan order
+    ExtensionCodes extensionCodes;
+};
+
+}  // namespace mendora

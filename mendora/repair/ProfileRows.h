@@ -1,0 +1,53 @@
+// ProfileRows.h -- content types shared by several part tables
+//
+// The media types that ECMA-376 and the Office extensions define, as real
+// packages carry them; spelled once here so that the tables agree.
+#pragma once
+
+#include <string_view>
+
+namespace mendora::profile_rows {
+
+constexpr std::string_view kPresentationMain = "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
+constexpr std::string_view kPresentationMacroMain =
+    "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
+constexpr std::string_view kWorkbookMain = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+constexpr std::string_view kWorkbookMacroMain = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+constexpr std::string_view kDocumentMain = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+constexpr std::string_view kDocumentMacroMain = "application/vnd.ms-word.document.macroEnabled.main+xml";
+
+constexpr std::string_view kTheme = "application/vnd.openxmlformats-officedocument.theme+xml";
+constexpr std::string_view kThemeOverride = "application/vnd.openxmlformats-officedocument.themeOverride+xml";
+constexpr std::string_view kExtendedProperties =
+    "application/vnd.openxmlformats-officedocument.extended-properties+xml";
+constexpr std::string_view kCoreProperties = "application/vnd.openxmlformats-package.core-properties+xml";
+constexpr std::string_view kCustomProperties =
+    "application/vnd.openxmlformats-officedocument.custom-properties+xml";
+constexpr std::string_view kCustomXmlProperties =
+    "application/vnd.openxmlformats-officedocument.customXmlProperties+xml";
+constexpr std::string_view kDrawing = "application/vnd.openxmlformats-officedocument.drawing+xml";
+constexpr std::string_view kChartShapes =
+    "application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml";
+constexpr std::string_view kChart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+constexpr std::string_view kChartEx = "application/vnd.ms-office.chartex+xml";
+constexpr std::string_view kChartStyle = "application/vnd.ms-office.chartstyle+xml";
+constexpr std::string_view kChartColorStyle = "application/vnd.ms-office.chartcolorstyle+xml";
+constexpr std::string_view kDiagramLayout =
+    "application/vnd.openxmlformats-officedocument.drawingml.diagramLayout+xml";
+constexpr std::string_view kDiagramStyle =
+    "application/vnd.openxmlformats-officedocument.drawingml.diagramStyle+xml";
+constexpr std::string_view kDiagramData =
+    "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml";
+constexpr std::string_view kDiagramColors =
+    "application/vnd.openxmlformats-officedocument.drawingml.diagramColors+xml";
+constexpr std::string_view kDiagramDrawing = "application/vnd.ms-office.drawingml.diagramDrawing+xml";
+constexpr std::string_view kActiveXXml = "application/vnd.ms-office.activeX+xml";
+constexpr std::string_view kActiveXBinary = "application/vnd.ms-office.activeX";
+constexpr std::string_view kOleObject = "application/vnd.openxmlformats-officedocument.oleObject";
+constexpr std::string_view kVbaProject = "application/vnd.ms-office.vbaProject";
+constexpr std::string_view kInk = "application/inkml+xml";
+constexpr std::string_view kClassificationLabels = "application/vnd.ms-office.classificationlabels+xml";
+constexpr std::string_view kXmlSignature =
+    "application/vnd.openxmlformats-package.digital-signature-xmlsignature+xml";
+
+}  // namespace mendora::profile_rows

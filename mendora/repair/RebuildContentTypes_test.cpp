@@ -1,0 +1,172 @@
+// RebuildContentTypes_test.cpp -- the rebuilt [Content_Types].xml, whole and by rule
+#include <tinyxml2.h>
+
+#include <gtest/gtest.h>
+
+#include "CExcelFile.h"
+#include "CPowerpoint.h"
+#include "CWordFile.h"
+#include "testing/Workspace.h"
+
+namespace mendora {
+namespace {
+
+using testing::CapturedDiagnostics;
+using testing::Workspace;
+
+std::string Golden(const std::string& name) {
+    return platform::ReadWholeFile(std::string(MENDORA_TESTDATA_DIR) + "/" + name).value_or("<no golden>");
+}
+
+// The rebuilt file's elements as "Default ext type" / "Override part type" lines.
+std::vector<std::string> Elements(const Workspace& ws) {
+    tinyxml2::XMLDocument doc;
+    std::vector<std::string> out;
+    if (doc.Parse(ws.Read("[Content_Types].xml").c_str()) != tinyxml2::XML_SUCCESS) {
+        ADD_FAILURE() << "rebuilt file is not well-formed";
+        return out;
+    }
+    for (auto* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const char* key = e->Attribute(std::string(e->Name()) == "Default" ? "Extension" : "PartName");
+        const char* type = e->Attribute("ContentType");
+        out.push_back(std::string(e->Name()) + " " + (key ? key : "?") + " " + (type ? type : "<NO TYPE>"));
+    }
+    return out;
+}
+
+constexpr const char* kFixedRels = "Default rels application/vnd.openxmlformats-package.relationships+xml";
+constexpr const char* kFixedXml = "Default xml application/xml";
+
+TEST(RebuildContentTypes, PresentationWorkedExample) {
+    Workspace ws;
+    ws.AddAll({"[Content_Types].xml", "_rels/.rels", "docProps/app.xml", "ppt/media/image1.png",
+               "ppt/media/image2.png", "ppt/presentation.xml"});
+    CPowerpoint file;
+    ws.Attach(file);
+    file.RebuildContentTypes();
+    EXPECT_EQ(ws.Read("[Content_Types].xml"), Golden("presentation-content-types.xml"));
+}
+
+TEST(RebuildContentTypes, DocumentWorkedExample) {
+    Workspace ws;
+    ws.AddAll({"[Content_Types].xml", "_rels/.rels", "docProps/app.xml", "word/document.xml",
+               "word/embeddings/oleObject1.bin", "word/media/image1.png", "word/media/image2.png",
+               "word/_rels/document.xml.rels"});
+    CWordFile file;
+    ws.Attach(file);
+    file.RebuildContentTypes();
+    EXPECT_EQ(ws.Read("[Content_Types].xml"), Golden("document-content-types.xml"));
+}
+
+TEST(RebuildContentTypes, WorkbookWorkedExample) {
+    Workspace ws;
+    ws.AddAll({"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/worksheets/sheet1.xml",
+               "xl/worksheets/sheet2.xml", "xl/printerSettings/printerSettings1.bin",
+               "xl/embeddings/oleObject1.bin", "xl/media/image1.jpg"});
+    CExcelFile file;
+    ws.Attach(file);
+    file.RebuildContentTypes();
+    EXPECT_EQ(ws.Read("[Content_Types].xml"), Golden("workbook-content-types.xml"));
+}
+
+TEST(RebuildContentTypes, EmptyWorkspaceGivesTheTwoFixedDefaults) {
+    Workspace ws;
+    CPowerpoint file;
+    ws.Attach(file);
+    file.RebuildContentTypes();
+    EXPECT_EQ(Elements(ws), (std::vector<std::string>{kFixedRels, kFixedXml}));
+}
+
+TEST(RebuildContentTypes, OneDefaultPerExtensionWhateverTheLetterCase) {
+    Workspace ws;
+    ws.AddAll({"ppt/media/image1.png", "ppt/media/image2.PNG", "ppt/media/image3.jpeg",
+               "ppt/media/image4.jpg", "ppt/media/image5.JPG"});
+    CPowerpoint file;
+    ws.Attach(file);
+    file.RebuildContentTypes();
+    EXPECT_EQ(Elements(ws), (std::vector<std::string>{kFixedRels, kFixedXml, "Default png image/png",
+                                                      "Default jpeg image/jpeg", "Default jpg image/jpeg"}));
+}
+
+TEST(RebuildContentTypes, EveryBinaryPartGetsItsOwnType) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    Workspace ws;
+    ws.Add("ppt/activeX/activeX1.bin");
+    ws.Add("ppt/activeX/activeX1.xml");
+    ws.Add("ppt/embeddings/oleObject1.bin");
+    ws.Add("ppt/media/image1.bin", png + "rest");
+    ws.Add("ppt/printerSettings/printerSettings1.bin");
+    ws.Add("ppt/vbaProject.bin");
+    CPowerpoint file;
+    ws.Attach(file);
+    file.RebuildContentTypes();
+    EXPECT_EQ(Elements(ws),
+              (std::vector<std::string>{
+                  kFixedRels, kFixedXml, "Override /ppt/activeX/activeX1.bin application/vnd.ms-office.activeX",
+                  "Override /ppt/activeX/activeX1.xml application/vnd.ms-office.activeX+xml",
+                  "Override /ppt/embeddings/oleObject1.bin application/vnd.openxmlformats-officedocument.oleObject",
+                  "Override /ppt/media/image1.bin image/png",
+                  "Override /ppt/printerSettings/printerSettings1.bin "
+                  "application/vnd.openxmlformats-officedocument.presentationml.printerSettings",
+                  "Override /ppt/vbaProject.bin application/vnd.ms-office.vbaProject"}));
+}
+
+TEST(RebuildContentTypes, UnknownPartsAreReportedAndLeftToTheirExtension) {
+    Workspace ws;
+    ws.AddAll({"Thumbs.db", "ppt/Thumbs.db", "ppt/unknown/part1.xml", "docProps/thumbnail.jpeg",
+               "ppt/media/media1.mp4", "ppt/slides/_rels/slide1.xml.rels", "ppt/media/image1.big.png"});
+    CPowerpoint file;
+    ws.Attach(file);
+    CapturedDiagnostics diagnostics;
+    file.RebuildContentTypes();
+    EXPECT_EQ(Elements(ws), (std::vector<std::string>{kFixedRels, kFixedXml, "Default jpeg image/jpeg",
+                                                      "Default db image/db", "Default png image/png",
+                                                      "Default mp4 video/mp4"}));
+    EXPECT_EQ(diagnostics.Text(), "unknow partnameunknow partnameunknow partname");
+}
+
+TEST(RebuildContentTypes, EachProfileReportsInItsOwnWay) {
+    for (const bool word : {true, false}) {
+        Workspace ws;
+        ws.AddAll({"word/vbaData2.xml", "word/vmlDrawing1.vml", "xl/chartsheets/custom/x.xml"});
+        CapturedDiagnostics diagnostics;
+        if (word) {
+            CWordFile file;
+            ws.Attach(file);
+            file.RebuildContentTypes();
+            EXPECT_EQ(diagnostics.Text(), "unknow context type.\nunknow context type.\nunknow context type.\n");
+        } else {
+            CExcelFile file;
+            ws.Attach(file);
+            file.RebuildContentTypes();
+            EXPECT_EQ(diagnostics.Text(), "") << "the workbook profile reports nothing";
+        }
+        for (const std::string& e : Elements(ws)) {
+            EXPECT_EQ(e.find("<NO TYPE>"), std::string::npos) << e;
+        }
+    }
+}
+
+TEST(RebuildContentTypes, FoldersWithDotsAreNotParts) {
+    Workspace ws;
+    ws.Add("ppt/v1.0/slide.xml");
+    CPowerpoint file;
+    ws.Attach(file);
+    ASSERT_EQ(testing::Utf8(file.partList), (std::vector<std::string>{"ppt", "ppt/v1.0", "ppt/v1.0/slide.xml"}));
+    CapturedDiagnostics diagnostics;
+    file.RebuildContentTypes();
+    EXPECT_EQ(Elements(ws), (std::vector<std::string>{kFixedRels, kFixedXml}));
+}
+
+TEST(RebuildContentTypes, MacroEnabledMainPartWhenTheVbaProjectIsThere) {
+    Workspace ws;
+    ws.AddAll({"ppt/presentation.xml", "ppt/vbaProject.bin"});
+    CPowerpoint file;
+    ws.Attach(file);
+    file.RebuildContentTypes();
+    EXPECT_EQ(Elements(ws)[2],
+              "Override /ppt/presentation.xml application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml");
+}
+
+}  // namespace
+}  // namespace mendora

@@ -1,0 +1,78 @@
+// WorkbookProfile.cpp -- content types of the parts of a workbook package
+#include "FormatProfile.h"
+#include "ProfileRows.h"
+
+namespace mendora {
+namespace {
+
+using namespace profile_rows;
+
+constexpr std::u16string_view kKeywords[] = {u"media",           u"embeddings", u"activeX",
+                                             u".rels",           u"printerSettings", u".vml"};
+
+constexpr PartTypeRow kParts[] = {
+    {u"workbook.xml", kWorkbookMain, kWorkbookMacroMain},
+    {u"/xl/worksheets/sheet", "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"},
+    {u"styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"},
+    {u"app.xml", kExtendedProperties},
+    {u"core.xml", kCoreProperties},
+    {u"custom.xml", kCustomProperties},
+    {u"theme1.xml", kTheme},
+    {u"/xl/sharedStrings", "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"},
+    {u"/xl/pivotTables/pivotTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"},
+    {u"/xl/pivotCache/pivotCacheDefinition", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"},
+    {u"/xl/pivotCache/pivotCacheRecords", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml"},
+    {u"/xl/tables/table", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"},
+    {u"/xl/drawings/drawing", kDrawing},
+    {u"/xl/diagrams/layout", kDiagramLayout},
+    {u"/xl/diagrams/quickStyle", kDiagramStyle},
+    {u"/xl/diagrams/data", kDiagramData},
+    {u"/xl/diagrams/colors", kDiagramColors},
+    {u"/xl/charts/chartEx", kChartEx},
+    {u"/xl/charts/chart", kChart},
+    {u"/xl/charts/style", kChartStyle},
+    {u"/xl/charts/colors", kChartColorStyle},
+    {u"/customXml/itemProps", kCustomXmlProperties},
+    {u"/xl/calcChain", "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"},
+    {u"/xl/queryTables/queryTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml"},
+    {u"/xl/connections", "application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml"},
+    {u"/xl/diagrams/drawing", kDiagramDrawing},
+    {u"/xl/externalLinks/externalLink", "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"},
+    {u"/xl/comments", "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"},
+    {u"/xl/ctrlProps/ctrlProp", "application/vnd.ms-excel.controlproperties+xml"},
+    {u"/xl/chartsheets/sheet", "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml"},
+    {u"/xl/dialogsheets/sheet", "application/vnd.openxmlformats-officedocument.spreadsheetml.dialogsheet+xml"},
+    {u"/xl/theme/themeOverride", kThemeOverride},
+    {u"/xl/theme/theme", kTheme},
+    {u"/xl/persons/person", "application/vnd.ms-excel.person+xml"},
+    {u"/xl/threadedComments/threadedComment", "application/vnd.ms-excel.threadedcomments+xml"},
+    {u"/xl/metadata", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml"},
+    {u"/xl/volatileDependencies", "application/vnd.openxmlformats-officedocument.spreadsheetml.volatileDependencies+xml"},
+    {u"/xl/slicers/slicer", "application/vnd.ms-excel.slicer+xml"},
+    {u"/xl/slicerCaches/slicerCache", "application/vnd.ms-excel.slicerCache+xml"},
+    {u"/xl/timelines/timeline", "application/vnd.ms-excel.timeline+xml"},
+    {u"/xl/timelineCaches/timelineCache", "application/vnd.ms-excel.timelineCache+xml"},
+    {u"/xl/revisions/revisionHeaders", "application/vnd.openxmlformats-officedocument.spreadsheetml.revisionHeaders+xml"},
+    {u"/xl/revisions/revisionLog", "application/vnd.openxmlformats-officedocument.spreadsheetml.revisionLog+xml"},
+    {u"/xl/revisions/userNames", "application/vnd.openxmlformats-officedocument.spreadsheetml.userNames+xml"},
+    {u"/xl/activeX/activeX", kActiveXXml},
+    {u"/xl/ink/ink", kInk},
+    {u"/docMetadata/LabelInfo", kClassificationLabels},
+    {u"/_xmlsignatures/sig", kXmlSignature},
+};
+
+constexpr BinaryTypeRow kBinaries[] = {
+    {u"activeX", kActiveXBinary},
+    {u"printerSettings", "application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings"},
+    {u"vbaProject", kVbaProject},
+    {u"", kOleObject},
+};
+
+constexpr FormatProfile kProfile{
+    "workbook", kKeywords, kParts, kBinaries, "", u"xl/workbook.xml", u"workbook.xml"};
+
+}  // namespace
+
+const FormatProfile& WorkbookProfile() { return kProfile; }
+
+}  // namespace mendora

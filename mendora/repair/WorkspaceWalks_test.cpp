@@ -1,0 +1,131 @@
+// WorkspaceWalks_test.cpp -- listing and emptying the workspace, links included
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "CPowerpoint.h"
+#include "DeleteFolderContents.h"
+#include "testing/Workspace.h"
+
+namespace mendora {
+namespace {
+
+using testing::Utf8;
+using testing::Workspace;
+using V = std::vector<std::string>;
+
+TEST(ScanFolder, DepthFirstFolderBeforeContentsSortedByName) {
+    Workspace ws;
+    ws.AddAll({"ppt/slides/slide1.xml", "_rels/.rels", "[Content_Types].xml", "ppt/presentation.xml",
+               "Thumbs.db", "ppt/media/"});
+    CPowerpoint file;
+    ws.Attach(file);
+    EXPECT_EQ(Utf8(file.partList), (V{"Thumbs.db", "[Content_Types].xml", "_rels", "_rels/.rels", "ppt",
+                                      "ppt/media", "ppt/presentation.xml", "ppt/slides", "ppt/slides/slide1.xml"}));
+}
+
+TEST(ScanFolder, EmptyAndSingleFile) {
+    Workspace ws;
+    CPowerpoint file;
+    ws.Attach(file);
+    EXPECT_TRUE(file.partList.empty());
+    ws.Add("[Content_Types].xml");
+    ws.Attach(file);
+    EXPECT_EQ(Utf8(file.partList), V{"[Content_Types].xml"});
+}
+
+TEST(ScanFolder, LinksAreListedNotFollowed) {
+    Workspace ws;
+    Workspace elsewhere;
+    elsewhere.AddAll({"secret/a.xml", "secret/b.xml"});
+    ws.Add("ppt/x.xml");
+    ASSERT_EQ(::symlink((elsewhere / "secret").c_str(), (ws / "ppt/link").c_str()), 0);
+    CPowerpoint file;
+    ws.Attach(file);
+    EXPECT_EQ(Utf8(file.partList), (V{"ppt", "ppt/link", "ppt/x.xml"}));
+}
+
+TEST(DeleteFolderContents, EmptiesNestedFoldersAndKeepsTheFolder) {
+    Workspace ws;
+    ws.AddAll({"a/b/c/d/e.xml", "a/b/f.xml", "g.xml", "empty/"});
+    DeleteFolderContents(platform::Utf8ToUtf16(ws.Root()));
+    EXPECT_TRUE(platform::IsFolder(ws.Root()));
+    CPowerpoint file;
+    ws.Attach(file);
+    EXPECT_TRUE(file.partList.empty());
+}
+
+TEST(DeleteFolderContents, RemovesLinksNotWhatTheyPointTo) {
+    Workspace ws;
+    Workspace elsewhere;
+    elsewhere.Add("keep/me.xml");
+    ws.Add("sub/x.xml");
+    ASSERT_EQ(::symlink((elsewhere / "keep").c_str(), (ws / "folder-link").c_str()), 0);
+    ASSERT_EQ(::symlink((elsewhere / "keep/me.xml").c_str(), (ws / "sub/file-link").c_str()), 0);
+    DeleteFolderContents(platform::Utf8ToUtf16(ws.Root()));
+    EXPECT_EQ(elsewhere.Read("keep/me.xml"), "<x/>");
+    CPowerpoint file;
+    ws.Attach(file);
+    EXPECT_TRUE(file.partList.empty());
+}
+
+TEST(DeleteFolderContents, WorkspaceThatIsALinkIsLeftAlone) {
+    Workspace ws;
+    Workspace elsewhere;
+    elsewhere.Add("keep.xml");
+    const std::string link = ws / "link-to-elsewhere";
+    ASSERT_EQ(::symlink(elsewhere.Root().c_str(), link.c_str()), 0);
+    DeleteFolderContents(platform::Utf8ToUtf16(link + "/"));
+    EXPECT_EQ(elsewhere.Read("keep.xml"), "<x/>");
+}
+
+TEST(DeleteFolderContents, MissingFolderIsNoError) {
+    DeleteFolderContents(u"/nonexistent/mendora/folder/");
+}
+
+// A file that cannot be deleted stays, with its folder; the rest goes. As root
+// nothing is protected by permissions, so the file is made immutable instead
+// where the file system allows it.
+TEST(DeleteFolderContents, WhatCannotBeDeletedStaysAndTheRestGoes) {
+    Workspace ws;
+    ws.AddAll({"locked/stuck.xml", "locked/also.xml", "free/a.xml", "b.xml"});
+    const std::string stuck = ws / "locked/stuck.xml";
+    bool protectedIt = false;
+    if (::geteuid() != 0) {
+        protectedIt = ::chmod((ws / "locked").c_str(), 0500) == 0;
+    } else {
+        const int fd = ::open(stuck.c_str(), O_RDONLY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            protectedIt = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    if (!protectedIt) {
+        GTEST_SKIP() << "cannot make a file undeletable here";
+    }
+    DeleteFolderContents(platform::Utf8ToUtf16(ws.Root()));
+    const bool stayed = platform::IsRegularFile(stuck);
+    // Undo the protection so the scratch folder can be removed.
+    if (::geteuid() != 0) {
+        ::chmod((ws / "locked").c_str(), 0700);
+    } else {
+        const int fd = ::open(stuck.c_str(), O_RDONLY);
+        int flags = 0;
+        ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        ::close(fd);
+    }
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(platform::IsRegularFile(ws / "b.xml"));
+    EXPECT_FALSE(platform::IsFolder(ws / "free"));
+}
+
+}  // namespace
+}  // namespace mendora

@@ -1,0 +1,101 @@
+// WriteRootRelationships.cpp -- write _rels/.rels afresh
+//
+// The package relationships tell a reader where the main document and the
+// document properties are. A relationship to a part that is not in the package
+// makes readers refuse the whole package, and a cut-off file typically loses
+// its properties parts (they are written last), so each properties
+// relationship is written only when its part was salvaged. The main document
+// relationship is always written.
+#include <tinyxml2.h>
+
+#include "COfficeFile.h"
+#include "XmlFile.h"
+#include "platform/Files.h"
+#include "platform/Utf16.h"
+
+namespace mendora {
+namespace {
+
+enum class When { kAlways, kPartPresent };
+
+struct RootRelationship {
+    const char* id;
+    const char* transitionalType;
+    const char* strictType;  // Strict Open XML spells most types differently
+    const char* target;      // nullptr: the package's main part
+    When when;
+};
+
+constexpr RootRelationship kRows[] = {
+    {"rId3", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+     "http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties", "docProps/app.xml",
+     When::kPartPresent},
+    {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+     "docProps/core.xml", When::kPartPresent},
+    {"rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument", nullptr, When::kAlways},
+    {"rId4", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties",
+     "http://purl.oclc.org/ooxml/officeDocument/relationships/customProperties", "docProps/custom.xml",
+     When::kPartPresent},
+};
+
+constexpr char kNamespace[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr char kStrictMarker[] = "http://purl.oclc.org/ooxml/";
+
+// The main part: its usual name when it is there, else the first salvaged part
+// that the profile's main row would type (a package may name it otherwise),
+// else the usual name all the same.
+std::string MainPart(const COfficeFile& file) {
+    const FormatProfile& profile = file.Profile();
+    const std::string usual = platform::Utf16ToUtf8(profile.mainPart);
+    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
+    if (platform::IsRegularFile(workDir + usual) || profile.mainPartFragment.empty()) {
+        return usual;
+    }
+    for (const std::u16string& name : file.partList) {
+        const std::string name8 = platform::Utf16ToUtf8(name);
+        if ((u"/" + name).find(profile.mainPartFragment) != std::u16string::npos &&
+            !name8.ends_with(".rels") && platform::IsRegularFile(workDir + name8)) {
+            return name8;
+        }
+    }
+    return usual;
+}
+
+// A Strict Open XML package declares its own namespaces in the main part; its
+// relationships must use the Strict types to be found.
+bool IsStrict(const std::string& mainPartPath) {
+    const platform::UniqueFd fd = platform::OpenRegularFile(mainPartPath);
+    std::string head(4096, '\0');
+    head.resize(fd.IsOpen() ? platform::ReadAt(fd.Get(), head.data(), head.size(), 0) : 0);
+    return head.find(kStrictMarker) != std::string::npos;
+}
+
+}  // namespace
+
+void COfficeFile::WriteRootRelationships() {
+    const std::string workDir8 = platform::Utf16ToUtf8(workDir);
+    const std::string main = MainPart(*this);
+    const bool strict = IsStrict(workDir8 + main);
+    tinyxml2::XMLDocument doc;
+    doc.InsertEndChild(doc.NewDeclaration(R"(xml version="1.0" encoding="utf-8" standalone="yes")"));
+    tinyxml2::XMLElement* root = doc.NewElement("Relationships");
+    doc.InsertEndChild(root);
+    root->SetAttribute("xmlns", kNamespace);
+    for (const RootRelationship& row : kRows) {
+        const std::string target = row.target != nullptr ? row.target : main;
+        if (row.when == When::kPartPresent && !platform::OpenRegularFile(workDir8 + target).IsOpen()) {
+            continue;
+        }
+        tinyxml2::XMLElement* rel = doc.NewElement("Relationship");
+        rel->SetAttribute("Id", row.id);
+        rel->SetAttribute("Type", strict ? row.strictType : row.transitionalType);
+        rel->SetAttribute("Target", target.c_str());
+        root->InsertEndChild(rel);
+    }
+    platform::MakeFolder(workDir8 + "_rels");  // an existing folder is fine; a failure shows on save
+    SaveXml(doc, workDir8 + "_rels/.rels");
+}
+
+}  // namespace mendora
