@@ -1,0 +1,99 @@
+// CliOptions.cpp -- parse the command line of mendora-cli
+#include "CliOptions.h"
+
+namespace mendora::cli {
+
+const char kUsage[] =
+    "usage: mendora-cli repair [--json] [-q] INPUT OUTPUT\n"
+    "       mendora-cli repair [--json] [-q] -o OUTDIR INPUT...\n"
+    "       mendora-cli --help | --version\n"
+    "\n"
+    "Repairs damaged PowerPoint (.pptx), Word (.docx) and Excel (.xlsx) files:\n"
+    "salvages every entry that can still be found, rebuilds or mends\n"
+    "[Content_Types].xml and _rels/.rels, and writes a repaired copy.\n"
+    "The input is never changed or overwritten.\n"
+    "\n"
+    "  -o OUTDIR   write each repaired copy into OUTDIR under its input's name\n"
+    "  --json      print a machine-readable report on standard output\n"
+    "  -q          print nothing but errors\n"
+    "\n"
+    "Exit status: 0 when every repaired copy was written, 2 when an input cannot\n"
+    "be read or has no accepted ending (pptx, docx, xlsx, XLSX), 1 otherwise.\n";
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const size_t slash = trimmed.find_last_of('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args, std::string* err) {
+    CliOptions options;
+    if (args.empty()) {
+        *err = "missing command";
+        return std::nullopt;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        options.action = CliOptions::Action::kHelp;
+        return options;
+    }
+    if (args[0] == "--version") {
+        options.action = CliOptions::Action::kVersion;
+        return options;
+    }
+    if (args[0] != "repair") {
+        *err = "unknown command '" + args[0] + "'";
+        return std::nullopt;
+    }
+    options.action = CliOptions::Action::kRepair;
+    std::optional<std::string> outDir;
+    std::vector<std::string> paths;
+    bool endOfOptions = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (endOfOptions || a.empty() || a[0] != '-' || a == "-") {
+            paths.push_back(a);
+        } else if (a == "--") {
+            endOfOptions = true;
+        } else if (a == "--json") {
+            options.json = true;
+        } else if (a == "-q" || a == "--quiet") {
+            options.quiet = true;
+        } else if (a == "--help" || a == "-h") {
+            options.action = CliOptions::Action::kHelp;
+            return options;
+        } else if (a == "-o" || a == "--output-dir") {
+            if (i + 1 >= args.size()) {
+                *err = "option " + a + " needs a folder";
+                return std::nullopt;
+            }
+            outDir = args[++i];
+        } else {
+            *err = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (outDir) {
+        if (paths.empty()) {
+            *err = "no input file";
+            return std::nullopt;
+        }
+        for (const std::string& input : paths) {
+            options.jobs.push_back({input, *outDir + "/" + BaseName(input)});
+        }
+    } else {
+        if (paths.size() != 2) {
+            *err = paths.size() < 2 ? "need an input and an output file (or -o OUTDIR)"
+                                    : "too many files: use -o OUTDIR to repair several";
+            return std::nullopt;
+        }
+        options.jobs.push_back({paths[0], paths[1]});
+    }
+    return options;
+}
+
+}  // namespace mendora::cli

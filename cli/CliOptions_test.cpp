@@ -1,0 +1,66 @@
+// CliOptions_test.cpp -- the command line is read as documented, and refused otherwise
+#include "CliOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace mendora::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CliOptions, SingleRepairNamesInputAndOutput) {
+    std::string err;
+    const auto o = ParseCommandLine({"repair", "--json", "in.pptx", "out.pptx"}, &err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_EQ(o->action, CliOptions::Action::kRepair);
+    EXPECT_TRUE(o->json);
+    ASSERT_EQ(o->jobs.size(), 1u);
+    EXPECT_EQ(o->jobs[0].input, "in.pptx");
+    EXPECT_EQ(o->jobs[0].output, "out.pptx");
+}
+
+TEST(CliOptions, BatchRepairWritesIntoTheFolderUnderEachName) {
+    std::string err;
+    const auto o = ParseCommandLine({"repair", "-o", "fixed", "a/one.pptx", "two.docx", "-q", "--", "-odd.xlsx"}, &err);
+    ASSERT_TRUE(o) << err;
+    EXPECT_TRUE(o->quiet);
+    ASSERT_EQ(o->jobs.size(), 3u);
+    EXPECT_EQ(o->jobs[0].output, "fixed/one.pptx");
+    EXPECT_EQ(o->jobs[1].output, "fixed/two.docx");
+    EXPECT_EQ(o->jobs[2].input, "-odd.xlsx");
+}
+
+TEST(CliOptions, HelpAndVersion) {
+    std::string err;
+    EXPECT_EQ(ParseCommandLine({"--help"}, &err)->action, CliOptions::Action::kHelp);
+    EXPECT_EQ(ParseCommandLine({"repair", "--help"}, &err)->action, CliOptions::Action::kHelp);
+    EXPECT_EQ(ParseCommandLine({"--version"}, &err)->action, CliOptions::Action::kVersion);
+}
+
+struct BadCase {
+    Args args;
+    std::string message;
+};
+void PrintTo(const BadCase& c, std::ostream* os) {
+    for (const auto& a : c.args) *os << a << ' ';
+}
+
+class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, IsRefusedWithAReason) {
+    std::string err;
+    EXPECT_FALSE(ParseCommandLine(GetParam().args, &err));
+    EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadCommandLine,
+                         ::testing::Values(BadCase{{}, "missing command"},
+                                           BadCase{{"fix", "a", "b"}, "unknown command"},
+                                           BadCase{{"repair", "a.pptx"}, "need an input and an output"},
+                                           BadCase{{"repair", "a", "b", "c"}, "too many files"},
+                                           BadCase{{"repair", "-o"}, "needs a folder"},
+                                           BadCase{{"repair", "-o", "dir"}, "no input file"},
+                                           BadCase{{"repair", "--frobnicate", "a", "b"}, "unknown option"}));
+
+}  // namespace
+}  // namespace mendora::cli

@@ -1,0 +1,247 @@
+// RepairRun.cpp -- repair one package from the command line
+#include "RepairRun.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+#include "CreateOfficeFile.h"
+#include "DeleteFolderContents.h"
+#include "Diagnostics.h"
+#include "PackageCheck.h"
+#include "platform/Files.h"
+#include "platform/PrivateTemp.h"
+#include "platform/Utf16.h"
+#include "plexarc/plexarc.h"
+
+namespace mendora::cli {
+namespace {
+
+using platform::Utf8ToUtf16;
+
+std::string Errno() { return std::strerror(errno); }
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A private workspace for this run, removed when it goes out of scope.
+class RunWorkspace {
+public:
+    bool Create(std::string* err) {
+        const auto temp = platform::PrivateTempFolder(err);
+        if (!temp) {
+            return false;
+        }
+        std::string pattern = *temp + "cli-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            *err = "cannot create a workspace in " + *temp + ": " + Errno();
+            return false;
+        }
+        path_ = pattern + "/";
+        return true;
+    }
+    ~RunWorkspace() {
+        if (!path_.empty()) {
+            DeleteFolderContents(Utf8ToUtf16(path_));
+            ::rmdir(path_.c_str());
+        }
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A temporary file beside the output, renamed over it when complete.
+class PendingOutput {
+public:
+    bool Create(const std::string& output, std::string* err) {
+        std::string name = output.substr(output.find_last_of('/') + 1);
+        path_ = FolderOf(output) + "/." + name + ".mendora-XXXXXX";
+        const int fd = ::mkstemp(path_.data());
+        if (fd < 0) {
+            *err = "cannot write " + output + ": " + Errno();
+            path_.clear();
+            return false;
+        }
+        ::close(fd);
+        return true;
+    }
+    // Gives the file the permissions a new file gets (mkstemp made it 0600)
+    // and moves it into place.
+    bool Commit(const std::string& output, std::string* err) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(path_.c_str(), 0666 & ~mask);
+        if (::rename(path_.c_str(), output.c_str()) != 0) {
+            *err = "cannot write " + output + ": " + Errno();
+            return false;
+        }
+        path_.clear();
+        return true;
+    }
+    ~PendingOutput() {
+        if (!path_.empty()) {
+            ::unlink(path_.c_str());
+        }
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct PartState {
+    bool wellFormed;
+    std::optional<std::string> bytes;
+};
+
+PartState StateOf(const std::string& path) {
+    return {IsWellFormedXml(path), platform::ReadWholeFile(path)};
+}
+
+PartFate FateOf(const PartState& before, const std::string& path) {
+    if (!before.wellFormed) {
+        return PartFate::kRebuilt;
+    }
+    return platform::ReadWholeFile(path) == before.bytes ? PartFate::kKept : PartFate::kMended;
+}
+
+// Checks that need no work: the input can be read, has an accepted ending, and
+// is not the output.
+bool CheckJob(const RepairJob& job, RepairResult* result) {
+    struct stat in {};
+    const char* problem = nullptr;
+    std::string reason;
+    if (::stat(job.input.c_str(), &in) != 0) {
+        reason = Errno();
+    } else if (S_ISDIR(in.st_mode)) {
+        problem = "is a folder";
+    } else if (!S_ISREG(in.st_mode)) {
+        problem = "is not a regular file";
+    } else if (!platform::OpenRegularFile(job.input).IsOpen()) {
+        reason = Errno();
+    }
+    if (problem != nullptr || !reason.empty()) {
+        result->error = job.input + ": " + (problem != nullptr ? problem : reason.c_str());
+        result->exitStatus = 2;
+        return false;
+    }
+    if (NewRepairerFor(Utf8ToUtf16(job.input)) == nullptr) {
+        result->error = job.input + ": unsupported file type (accepted endings: pptx, docx, xlsx, XLSX)";
+        result->exitStatus = 2;
+        return false;
+    }
+    struct stat out {};
+    if (::stat(job.output.c_str(), &out) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino) {
+        result->error = job.output + ": is the input; choose another output";
+        result->exitStatus = 1;
+        return false;
+    }
+    return true;
+}
+
+uint64_t WorkspaceBytes(const COfficeFile& file, size_t* files) {
+    uint64_t total = 0;
+    *files = 0;
+    const std::string root = platform::Utf16ToUtf8(file.workDir);
+    for (const std::u16string& name : file.partList) {
+        struct stat st {};
+        if (::lstat((root + platform::Utf16ToUtf8(name)).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            total += uint64_t(st.st_size);
+            ++*files;
+        }
+    }
+    return total;
+}
+
+void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
+    if (!CheckJob(job, result)) {
+        return;
+    }
+    result->exitStatus = 1;
+    RunWorkspace workspace;
+    PendingOutput pending;
+    if (!workspace.Create(&result->error) || !pending.Create(job.output, &result->error)) {
+        return;
+    }
+    struct stat in {};
+    ::stat(job.input.c_str(), &in);
+    progress.Phase("salvaging", 2 * uint64_t(in.st_size));  // the scan and the extraction each read it
+    const auto file = CreateOfficeFile(Utf8ToUtf16(job.input), Utf8ToUtf16(workspace.Path()));
+    if (file == nullptr) {
+        result->error = job.input + ": cannot be read";
+        result->exitStatus = 2;
+        return;
+    }
+    file->ScanFolder(file->workDir, u"");
+    const uint64_t salvagedBytes = WorkspaceBytes(*file, &result->entries);
+    if (result->entries == 0) {
+        result->error = job.input + ": no entries found: not a ZIP package, or damaged beyond repair";
+        return;
+    }
+    progress.Phase("repairing", 0);
+    const std::string rels = workspace.Path() + "_rels/.rels";
+    const std::string types = workspace.Path() + "[Content_Types].xml";
+    const PartState relsBefore = StateOf(rels), typesBefore = StateOf(types);
+    std::ostringstream diagnostics;
+    SetDiagnosticStream(&diagnostics);
+    file->RepairPackage();
+    SetDiagnosticStream(nullptr);
+    result->diagnostics = diagnostics.str();
+    result->relationships = FateOf(relsBefore, rels);
+    result->contentTypes = FateOf(typesBefore, types);
+    progress.Phase("packing", salvagedBytes);
+    file->outputPath = pending.Path();
+    if (!icompress(file->outputPath.c_str()) || !platform::IsRegularFile(pending.Path())) {
+        result->error = "cannot write " + job.output;
+        return;
+    }
+    if (!pending.Commit(job.output, &result->error)) {
+        return;
+    }
+    struct stat out {};
+    result->bytesWritten = ::stat(job.output.c_str(), &out) == 0 ? uint64_t(out.st_size) : 0;
+    result->ok = true;
+    result->exitStatus = 0;
+}
+
+}  // namespace
+
+const char* FateName(PartFate fate) {
+    switch (fate) {
+        case PartFate::kKept:
+            return "kept";
+        case PartFate::kMended:
+            return "mended";
+        case PartFate::kRebuilt:
+            return "rebuilt";
+    }
+    return "?";
+}
+
+RepairResult RepairOne(const RepairJob& job, Progress& progress) {
+    const auto start = std::chrono::steady_clock::now();
+    RepairResult result;
+    result.job = job;
+    errno = 0;
+    try {
+        Repair(job, progress, &result);
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.exitStatus = 1;
+        result.error = job.input + ": " + e.what();
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+}  // namespace mendora::cli

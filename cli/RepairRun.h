@@ -1,0 +1,37 @@
+// RepairRun.h -- repair one package from the command line, in a workspace of its own
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CliOptions.h"
+#include "Progress.h"
+
+namespace mendora::cli {
+
+// What happened to one of the two bookkeeping parts.
+enum class PartFate { kKept, kMended, kRebuilt };
+
+struct RepairResult {
+    RepairJob job;
+    bool ok = false;
+    int exitStatus = 0;  // 0 written, 2 unreadable or unsupported input, 1 any other failure
+    std::string error;   // one line, when not ok
+    size_t entries = 0;  // files salvaged
+    PartFate contentTypes = PartFate::kKept;
+    PartFate relationships = PartFate::kKept;
+    uint64_t bytesWritten = 0;
+    double seconds = 0;
+    std::string diagnostics;  // what the content-type rules reported
+};
+
+// The program's repair path (CreateOfficeFile, ScanFolder, RepairPackage,
+// icompress) in a private workspace that is removed afterwards, so runs may go
+// in parallel and never touch the desktop program's workspace. The output is
+// written to a temporary file beside it and renamed into place, so a failed
+// run leaves an existing output as it was; the input is never written.
+RepairResult RepairOne(const RepairJob& job, Progress& progress);
+
+const char* FateName(PartFate fate);
+
+}  // namespace mendora::cli
