@@ -21,6 +21,15 @@ bool IsContainedName(std::string_view name) {
     return true;
 }
 
+std::string WithForwardSlashes(std::string name) {
+    for (char& c : name) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return name;
+}
+
 bool IsFolderEntryName(std::string_view name) { return !name.empty() && name.back() == '/'; }
 
 std::vector<std::string> FoldersOnPath(std::string_view name) {

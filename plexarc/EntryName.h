@@ -12,6 +12,11 @@ namespace plexarc {
 // as separators here, since a package written on Windows may use either.
 bool IsContainedName(std::string_view name);
 
+// APPNOTE 4.4.17: separators are forward slashes. Packages written by old
+// Windows tools use backslashes, which readers of Office packages do not
+// accept in part names; the entry is salvaged under the name meant.
+std::string WithForwardSlashes(std::string name);
+
 // A ZIP folder entry: its name ends with "/".
 bool IsFolderEntryName(std::string_view name);
 

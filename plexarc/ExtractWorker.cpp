@@ -85,10 +85,11 @@ uint64_t DecodeInto(Extraction& x, size_t index, int fd) {
 }
 
 void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16string& destDir) {
-    const std::string& name = x.entries[index].header.name;
-    if (!IsContainedName(name)) {
+    const std::string& stored = x.entries[index].header.name;
+    if (!IsContainedName(stored)) {
         return;  // neither recorded nor written: it would land outside destDir
     }
+    const std::string name = WithForwardSlashes(stored);
     std::u16string name16 = platform::Utf8ToUtf16(name);
     list.Append(name16, destDir + name16);
     if (name.empty()) {

@@ -134,6 +134,12 @@ TEST_F(Extract, DestinationWithoutSeparatorPutsFilesBesideIt) {
     EXPECT_EQ(platform::ReadWholeFile(scratch_ / "outa.xml"), "<a/>");
 }
 
+TEST_F(Extract, BackslashSeparatorsAreReadAsSlashes) {
+    ASSERT_TRUE(Salvage(ZipBytes().File("xl\\worksheets\\sheet1.xml", "<ws/>").Bytes()));
+    EXPECT_EQ(Listed()[0], "xl/worksheets/sheet1.xml");
+    EXPECT_EQ(Extracted("xl/worksheets/sheet1.xml"), "<ws/>");
+}
+
 TEST_F(Extract, NonUtf8NamesRoundTripToTheSameBytes) {
     const std::string name = "ppt/m\x81\xE9\xFF.xml";
     ASSERT_TRUE(Salvage(ZipBytes().File(name, "<x/>").Bytes()));

@@ -82,7 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
         HostileName{"absolute", "/tmp/plexarc-evil.xml", false},
         HostileName{"absolute backslash", "\\evil.xml", false},
         HostileName{"NUL hides a climb", std::string("safe.xml\0/../../evil.xml", 24), true},
-        HostileName{"backslash as plain character", "ppt\\slides\\slide1.xml", true},
         HostileName{"component too long", "ppt/" + std::string(300, 'n') + ".xml", true},
         HostileName{"name of thousands of bytes", std::string(60000, 'd') + ".xml", true},
         HostileName{"thousands of short components", [] {
