@@ -84,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileName{"NUL hides a climb", std::string("safe.xml\0/../../evil.xml", 24), true},
         HostileName{"component too long", "ppt/" + std::string(300, 'n') + ".xml", true},
         HostileName{"name of thousands of bytes", std::string(60000, 'd') + ".xml", true},
-        HostileName{"thousands of short components", [] {
+        HostileName{"path longer than the system allows", [] {
                         std::string s;
-                        for (int i = 0; i < 3000; ++i) s += "d/";
+                        for (int i = 0; i < 500; ++i) s += "folder" + std::to_string(1000 + i) + "/";
                         return s + "x.xml";
                     }(), true}));
 
