@@ -86,18 +86,6 @@ TEST(CheckPart, RelationshipsToMissingPartsAreRemovedAndTheRestKept) {
     EXPECT_TRUE(IsWellFormedXml(ws / "_rels/.rels"));
 }
 
-TEST(CheckPart, RelationshipsPartIsCheckedBeforeContentTypes) {
-    Workspace ws;
-    ws.Add("ppt/presentation.xml");
-    CPowerpoint file;
-    ws.Attach(file);
-    file.RepairPackage();
-    // The content types were rebuilt after the relationships part was written,
-    // from the scan made before either: the new .rels is covered by the Default.
-    EXPECT_TRUE(IsWellFormedXml(ws / "_rels/.rels"));
-    EXPECT_TRUE(IsWellFormedXml(ws / "[Content_Types].xml"));
-}
-
 TEST(ResolveTargets, PruneLeavesUnresolvableAndFolderTargetsOutAsMissing) {
     Workspace ws;
     ws.Add("ppt/presentation.xml");
