@@ -14,7 +14,7 @@ constexpr std::u16string_view kKeywords[] = {u"media",           u"embeddings", 
 // names that charts and embedded sheets bring along, then the parts that real
 // presentations carry beyond those. Specific fragments stand before general
 // ones: a theme override is not a theme, a chartEx is not a chart.
-constexpr PartTypeRow kParts[] = {
+constexpr auto kHead = std::to_array<PartTypeRow>({
     {u"/ppt/presentation", kPresentationMain, kPresentationMacroMain},
     {u"/ppt/presProps", "application/vnd.openxmlformats-officedocument.presentationml.presProps+xml"},
     {u"/ppt/tableStyles", "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml"},
@@ -24,32 +24,9 @@ constexpr PartTypeRow kParts[] = {
     {u"/ppt/slides/slide", "application/vnd.openxmlformats-officedocument.presentationml.slide+xml"},
     {u"/ppt/theme/themeOverride", kThemeOverride},
     {u"/ppt/theme/theme", kTheme},
-    {u"styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"},
-    {u"app.xml", kExtendedProperties},
-    {u"core.xml", kCoreProperties},
-    {u"custom.xml", kCustomProperties},
-    {u"theme1.xml", kTheme},
-    {u"/xl/sharedStrings", "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"},
-    {u"/xl/pivotTables/pivotTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"},
-    {u"/xl/pivotCache/pivotCacheDefinition", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"},
-    {u"/xl/pivotCache/pivotCacheRecords", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml"},
-    {u"/xl/tables/table", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"},
-    {u"/xl/drawings/drawing", kDrawing},
-    {u"/xl/diagrams/layout", kDiagramLayout},
-    {u"/xl/diagrams/quickStyle", kDiagramStyle},
-    {u"/xl/diagrams/data", kDiagramData},
-    {u"/xl/diagrams/colors", kDiagramColors},
-    {u"/xl/charts/chartEx", kChartEx},
-    {u"/xl/charts/chart", kChart},
-    {u"/xl/charts/style", kChartStyle},
-    {u"/xl/charts/colors", kChartColorStyle},
-    {u"/customXml/itemProps", kCustomXmlProperties},
-    {u"/xl/calcChain", "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"},
-    {u"/xl/queryTables/queryTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml"},
-    {u"/xl/connections", "application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml"},
-    {u"/xl/diagrams/drawing", kDiagramDrawing},
-    {u"/xl/externalLinks/externalLink", "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"},
-    {u"/xl/comments", "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"},
+});
+
+constexpr auto kTail = std::to_array<PartTypeRow>({
     {u"/ppt/notesMasters/notesMaster", "application/vnd.openxmlformats-officedocument.presentationml.notesMaster+xml"},
     {u"/ppt/notesSlides/notesSlide", "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml"},
     {u"/ppt/handoutMasters/handoutMaster", "application/vnd.openxmlformats-officedocument.presentationml.handoutMaster+xml"},
@@ -75,7 +52,9 @@ constexpr PartTypeRow kParts[] = {
     {u"/ppt/ink/ink", kInk},
     {u"/docMetadata/LabelInfo", kClassificationLabels},
     {u"/_xmlsignatures/sig", kXmlSignature},
-};
+});
+
+constexpr auto kParts = Concat(kHead, kWorkbookPartRun, kTail);
 
 constexpr BinaryTypeRow kBinaries[] = {
     {u"activeX", kActiveXBinary},

@@ -4,7 +4,11 @@
 // packages carry them; spelled once here so that the tables agree.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <string_view>
+
+#include "FormatProfile.h"
 
 namespace mendora::profile_rows {
 
@@ -49,5 +53,45 @@ constexpr std::string_view kInk = "application/inkml+xml";
 constexpr std::string_view kClassificationLabels = "application/vnd.ms-office.classificationlabels+xml";
 constexpr std::string_view kXmlSignature =
     "application/vnd.openxmlformats-package.digital-signature-xmlsignature+xml";
+
+// The workbook part names that the presentation table carries as well, in the
+// same order: charts and SmartArt of a presentation bring workbook parts along.
+constexpr auto kWorkbookPartRun = std::to_array<PartTypeRow>({
+    {u"styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"},
+    {u"app.xml", kExtendedProperties},
+    {u"core.xml", kCoreProperties},
+    {u"custom.xml", kCustomProperties},
+    {u"theme1.xml", kTheme},
+    {u"/xl/sharedStrings", "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"},
+    {u"/xl/pivotTables/pivotTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"},
+    {u"/xl/pivotCache/pivotCacheDefinition", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"},
+    {u"/xl/pivotCache/pivotCacheRecords", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml"},
+    {u"/xl/tables/table", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"},
+    {u"/xl/drawings/drawing", kDrawing},
+    {u"/xl/diagrams/layout", kDiagramLayout},
+    {u"/xl/diagrams/quickStyle", kDiagramStyle},
+    {u"/xl/diagrams/data", kDiagramData},
+    {u"/xl/diagrams/colors", kDiagramColors},
+    {u"/xl/charts/chartEx", kChartEx},
+    {u"/xl/charts/chart", kChart},
+    {u"/xl/charts/style", kChartStyle},
+    {u"/xl/charts/colors", kChartColorStyle},
+    {u"/customXml/itemProps", kCustomXmlProperties},
+    {u"/xl/calcChain", "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"},
+    {u"/xl/queryTables/queryTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml"},
+    {u"/xl/connections", "application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml"},
+    {u"/xl/diagrams/drawing", kDiagramDrawing},
+    {u"/xl/externalLinks/externalLink", "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"},
+    {u"/xl/comments", "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"},
+});
+
+// Tables are built from runs of rows; one run can serve several tables.
+template <typename T, size_t... N>
+constexpr std::array<T, (N + ...)> Concat(const std::array<T, N>&... runs) {
+    std::array<T, (N + ...)> table{};
+    auto out = table.begin();
+    ((out = std::copy(runs.begin(), runs.end(), out)), ...);
+    return table;
+}
 
 }  // namespace mendora::profile_rows

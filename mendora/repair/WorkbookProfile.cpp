@@ -10,35 +10,12 @@ using namespace profile_rows;
 constexpr std::u16string_view kKeywords[] = {u"media",           u"embeddings", u"activeX",
                                              u".rels",           u"printerSettings", u".vml"};
 
-constexpr PartTypeRow kParts[] = {
+constexpr auto kHead = std::to_array<PartTypeRow>({
     {u"workbook.xml", kWorkbookMain, kWorkbookMacroMain},
     {u"/xl/worksheets/sheet", "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"},
-    {u"styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"},
-    {u"app.xml", kExtendedProperties},
-    {u"core.xml", kCoreProperties},
-    {u"custom.xml", kCustomProperties},
-    {u"theme1.xml", kTheme},
-    {u"/xl/sharedStrings", "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"},
-    {u"/xl/pivotTables/pivotTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"},
-    {u"/xl/pivotCache/pivotCacheDefinition", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"},
-    {u"/xl/pivotCache/pivotCacheRecords", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml"},
-    {u"/xl/tables/table", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"},
-    {u"/xl/drawings/drawing", kDrawing},
-    {u"/xl/diagrams/layout", kDiagramLayout},
-    {u"/xl/diagrams/quickStyle", kDiagramStyle},
-    {u"/xl/diagrams/data", kDiagramData},
-    {u"/xl/diagrams/colors", kDiagramColors},
-    {u"/xl/charts/chartEx", kChartEx},
-    {u"/xl/charts/chart", kChart},
-    {u"/xl/charts/style", kChartStyle},
-    {u"/xl/charts/colors", kChartColorStyle},
-    {u"/customXml/itemProps", kCustomXmlProperties},
-    {u"/xl/calcChain", "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"},
-    {u"/xl/queryTables/queryTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml"},
-    {u"/xl/connections", "application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml"},
-    {u"/xl/diagrams/drawing", kDiagramDrawing},
-    {u"/xl/externalLinks/externalLink", "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"},
-    {u"/xl/comments", "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"},
+});
+
+constexpr auto kTail = std::to_array<PartTypeRow>({
     {u"/xl/ctrlProps/ctrlProp", "application/vnd.ms-excel.controlproperties+xml"},
     {u"/xl/chartsheets/sheet", "application/vnd.openxmlformats-officedocument.spreadsheetml.chartsheet+xml"},
     {u"/xl/dialogsheets/sheet", "application/vnd.openxmlformats-officedocument.spreadsheetml.dialogsheet+xml"},
@@ -59,7 +36,9 @@ constexpr PartTypeRow kParts[] = {
     {u"/xl/ink/ink", kInk},
     {u"/docMetadata/LabelInfo", kClassificationLabels},
     {u"/_xmlsignatures/sig", kXmlSignature},
-};
+});
+
+constexpr auto kParts = Concat(kHead, kWorkbookPartRun, kTail);
 
 constexpr BinaryTypeRow kBinaries[] = {
     {u"activeX", kActiveXBinary},
