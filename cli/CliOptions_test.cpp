@@ -21,7 +21,8 @@ TEST(CliOptions, SingleRepairNamesInputAndOutput) {
 
 TEST(CliOptions, BatchRepairWritesIntoTheFolderUnderEachName) {
     std::string err;
-    const auto o = ParseCommandLine({"repair", "-o", "fixed", "a/one.pptx", "two.docx", "-q", "--", "-odd.xlsx"}, &err);
+    const auto o = ParseCommandLine(
+        {"repair", "-o", "fixed", "a/one.pptx", "two.docx", "-q", "--", "-odd.xlsx"}, &err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->quiet);
     ASSERT_EQ(o->jobs.size(), 3u);
@@ -42,7 +43,8 @@ struct BadCase {
     std::string message;
 };
 void PrintTo(const BadCase& c, std::ostream* os) {
-    for (const auto& a : c.args) *os << a << ' ';
+    for (const auto& a : c.args)
+        *os << a << ' ';
 }
 
 class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
@@ -53,14 +55,14 @@ TEST_P(BadCommandLine, IsRefusedWithAReason) {
     EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadCommandLine,
-                         ::testing::Values(BadCase{{}, "missing command"},
-                                           BadCase{{"fix", "a", "b"}, "unknown command"},
-                                           BadCase{{"repair", "a.pptx"}, "need an input and an output"},
-                                           BadCase{{"repair", "a", "b", "c"}, "too many files"},
-                                           BadCase{{"repair", "-o"}, "needs a folder"},
-                                           BadCase{{"repair", "-o", "dir"}, "no input file"},
-                                           BadCase{{"repair", "--frobnicate", "a", "b"}, "unknown option"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadCommandLine,
+    ::testing::Values(BadCase{{}, "missing command"}, BadCase{{"fix", "a", "b"}, "unknown command"},
+                      BadCase{{"repair", "a.pptx"}, "need an input and an output"},
+                      BadCase{{"repair", "a", "b", "c"}, "too many files"},
+                      BadCase{{"repair", "-o"}, "needs a folder"},
+                      BadCase{{"repair", "-o", "dir"}, "no input file"},
+                      BadCase{{"repair", "--frobnicate", "a", "b"}, "unknown option"}));
 
 }  // namespace
 }  // namespace mendora::cli

@@ -1,12 +1,11 @@
 // MendoraCli_test.cpp -- mendora-cli end to end on small damaged packages
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tinyxml2.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/Files.h"
 #include "platform/testing/ScratchFolder.h"
@@ -26,13 +25,16 @@ struct CliRun {
 
 CliRun RunCli(const std::vector<std::string>& args, const std::string& scratch) {
     std::vector<char*> argv{const_cast<char*>(MENDORA_CLI)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid = 0;
     CliRun run{-1, "", ""};
     if (posix_spawn(&pid, MENDORA_CLI, &actions, nullptr, argv.data(), environ) == 0) {
@@ -55,18 +57,23 @@ const std::string kRels =
 ZipBytes Presentation(const std::string& types, const std::string& rels, bool descriptors = false,
                       bool withCore = true) {
     ZipBytes zip;
-    if (!types.empty()) zip.File("[Content_Types].xml", types);
-    if (!rels.empty()) zip.File("_rels/.rels", rels);
+    if (!types.empty())
+        zip.File("[Content_Types].xml", types);
+    if (!rels.empty())
+        zip.File("_rels/.rels", rels);
     zip.File("ppt/presentation.xml", "<p:presentation/>");
     zip.File("ppt/slides/slide1.xml", std::string(3000, ' ') + "<p:sld/>");
     zip.File("ppt/media/image1.png", "\x89PNG\r\n\x1a\n-pixels-").Stored();
-    if (withCore) zip.File("docProps/core.xml", "<cp:coreProperties/>");
+    if (withCore)
+        zip.File("docProps/core.xml", "<cp:coreProperties/>");
     if (descriptors) {
         ZipBytes streamed;
         streamed.File("[Content_Types].xml", types).WithDescriptor();
         streamed.File("_rels/.rels", rels).WithDescriptor();
         streamed.File("ppt/presentation.xml", "<p:presentation/>").WithDescriptor();
-        streamed.File("ppt/media/image1.png", "\x89PNG\r\n\x1a\n-pixels-").Stored().WithDescriptor();
+        streamed.File("ppt/media/image1.png", "\x89PNG\r\n\x1a\n-pixels-")
+            .Stored()
+            .WithDescriptor();
         streamed.File("docProps/core.xml", "<cp:coreProperties/>").WithDescriptor();
         return streamed;
     }
@@ -76,10 +83,12 @@ ZipBytes Presentation(const std::string& types, const std::string& rels, bool de
 struct Fixture {
     const char* label;
     std::string bytes;
-    const char* contentTypes;   // fate expected in the JSON report
+    const char* contentTypes;  // fate expected in the JSON report
     const char* relationships;
 };
-void PrintTo(const Fixture& f, std::ostream* os) { *os << f.label; }
+void PrintTo(const Fixture& f, std::ostream* os) {
+    *os << f.label;
+}
 
 std::string Truncated() {
     const std::string whole = Presentation(kTypes, kRels).Bytes();
@@ -99,19 +108,26 @@ TEST_P(DamagedPackage, IsRepairedIntoAPackageWithSoundBookkeeping) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(platform::ReadWholeFile(input), f.bytes) << "the input is never changed";
     tinyxml2::XMLDocument report;
-    ASSERT_EQ(report.Parse(("<r>" + run.out + "</r>").c_str()), tinyxml2::XML_SUCCESS);  // no stray markup
-    EXPECT_NE(run.out.find(std::string("\"contentTypes\": \"") + f.contentTypes + "\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(std::string("\"relationships\": \"") + f.relationships + "\""), std::string::npos) << run.out;
+    ASSERT_EQ(report.Parse(("<r>" + run.out + "</r>").c_str()),
+              tinyxml2::XML_SUCCESS);  // no stray markup
+    EXPECT_NE(run.out.find(std::string("\"contentTypes\": \"") + f.contentTypes + "\""),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find(std::string("\"relationships\": \"") + f.relationships + "\""),
+              std::string::npos)
+        << run.out;
     EXPECT_EQ(run.out.find("unknow"), std::string::npos) << "diagnostics stay out of the JSON";
     std::map<std::string, std::string> parts;
-    for (const auto& e : ReadZip(output)) parts[e.name] = e.data;
+    for (const auto& e : ReadZip(output))
+        parts[e.name] = e.data;
     ASSERT_TRUE(parts.count("[Content_Types].xml") && parts.count("_rels/.rels"));
     tinyxml2::XMLDocument types, rels;
     EXPECT_EQ(types.Parse(parts["[Content_Types].xml"].c_str()), tinyxml2::XML_SUCCESS);
     EXPECT_EQ(rels.Parse(parts["_rels/.rels"].c_str()), tinyxml2::XML_SUCCESS);
     EXPECT_NE(parts["_rels/.rels"].find("ppt/presentation.xml"), std::string::npos);
     EXPECT_EQ(parts["ppt/presentation.xml"], "<p:presentation/>");
-    EXPECT_EQ(parts["_rels/.rels"].find("docProps/core.xml") != std::string::npos, parts.count("docProps/core.xml") > 0)
+    EXPECT_EQ(parts["_rels/.rels"].find("docProps/core.xml") != std::string::npos,
+              parts.count("docProps/core.xml") > 0)
         << "a relationship exactly when the part is there";
 }
 
@@ -119,13 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DamagedPackage,
     ::testing::Values(
         Fixture{"sound", Presentation(kTypes, kRels).Bytes(), "kept", "kept"},
-        Fixture{"no central directory", Presentation(kTypes, kRels).Bytes(ZipBytes::kNoDirectory), "kept", "kept"},
+        Fixture{"no central directory", Presentation(kTypes, kRels).Bytes(ZipBytes::kNoDirectory),
+                "kept", "kept"},
         Fixture{"truncated", Truncated(), "kept", "kept"},
         Fixture{"content types missing", Presentation("", kRels).Bytes(), "rebuilt", "kept"},
-        Fixture{"content types broken", Presentation(kTypes.substr(0, 150), kRels).Bytes(), "rebuilt", "kept"},
+        Fixture{"content types broken", Presentation(kTypes.substr(0, 150), kRels).Bytes(),
+                "rebuilt", "kept"},
         Fixture{"relationships missing", Presentation(kTypes, "").Bytes(), "kept", "rebuilt"},
-        Fixture{"relationships broken", Presentation(kTypes, "<Relationships><Rel").Bytes(), "kept", "rebuilt"},
-        Fixture{"relationship to a lost part", Presentation(kTypes, kRels, false, false).Bytes(), "kept", "mended"},
+        Fixture{"relationships broken", Presentation(kTypes, "<Relationships><Rel").Bytes(), "kept",
+                "rebuilt"},
+        Fixture{"relationship to a lost part", Presentation(kTypes, kRels, false, false).Bytes(),
+                "kept", "mended"},
         Fixture{"streamed package", Presentation(kTypes, kRels, true).Bytes(), "kept", "kept"}));
 
 TEST(MendoraCli, HumanSummarySaysWhatWasDone) {
@@ -167,7 +187,8 @@ TEST(MendoraCli, ErrorsAndExitStatus) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     EXPECT_EQ(platform::ReadWholeFile(good), Presentation(kTypes, kRels).Bytes());
-    EXPECT_TRUE(platform::IsRegularFile(dir / "out/good.pptx")) << "the good file of a batch is still written";
+    EXPECT_TRUE(platform::IsRegularFile(dir / "out/good.pptx"))
+        << "the good file of a batch is still written";
     EXPECT_FALSE(platform::IsRegularFile(dir / "o.pptx")) << "no output for a failed repair";
 }
 

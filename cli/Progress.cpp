@@ -18,7 +18,9 @@ uint64_t BytesReadSoFar() {
     return 0;
 }
 
-Progress::~Progress() { Finish(); }
+Progress::~Progress() {
+    Finish();
+}
 
 void Progress::Start(const std::string& label) {
     if (!enabled_) {

@@ -25,7 +25,9 @@ namespace {
 
 using platform::Utf8ToUtf16;
 
-std::string Errno() { return std::strerror(errno); }
+std::string Errno() {
+    return std::strerror(errno);
+}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -136,12 +138,14 @@ bool CheckJob(const RepairJob& job, RepairResult* result) {
         return false;
     }
     if (NewRepairerFor(Utf8ToUtf16(job.input)) == nullptr) {
-        result->error = job.input + ": unsupported file type (accepted endings: pptx, docx, xlsx, XLSX)";
+        result->error =
+            job.input + ": unsupported file type (accepted endings: pptx, docx, xlsx, XLSX)";
         result->exitStatus = 2;
         return false;
     }
     struct stat out {};
-    if (::stat(job.output.c_str(), &out) == 0 && out.st_dev == in.st_dev && out.st_ino == in.st_ino) {
+    if (::stat(job.output.c_str(), &out) == 0 && out.st_dev == in.st_dev &&
+        out.st_ino == in.st_ino) {
         result->error = job.output + ": is the input; choose another output";
         result->exitStatus = 1;
         return false;
@@ -155,7 +159,8 @@ uint64_t WorkspaceBytes(const COfficeFile& file, size_t* files) {
     const std::string root = platform::Utf16ToUtf8(file.workDir);
     for (const std::u16string& name : file.partList) {
         struct stat st {};
-        if (::lstat((root + platform::Utf16ToUtf8(name)).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::lstat((root + platform::Utf16ToUtf8(name)).c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode)) {
             total += uint64_t(st.st_size);
             ++*files;
         }
@@ -175,7 +180,8 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     }
     struct stat in {};
     ::stat(job.input.c_str(), &in);
-    progress.Phase("salvaging", 2 * uint64_t(in.st_size));  // the scan and the extraction each read it
+    progress.Phase("salvaging",
+                   2 * uint64_t(in.st_size));  // the scan and the extraction each read it
     const auto file = CreateOfficeFile(Utf8ToUtf16(job.input), Utf8ToUtf16(workspace.Path()));
     if (file == nullptr) {
         result->error = job.input + ": cannot be read";
@@ -185,7 +191,8 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     file->ScanFolder(file->workDir, u"");
     const uint64_t salvagedBytes = WorkspaceBytes(*file, &result->entries);
     if (result->entries == 0) {
-        result->error = job.input + ": no entries found: not a ZIP package, or damaged beyond repair";
+        result->error =
+            job.input + ": no entries found: not a ZIP package, or damaged beyond repair";
         return;
     }
     progress.Phase("repairing", 0);
@@ -240,7 +247,8 @@ RepairResult RepairOne(const RepairJob& job, Progress& progress) {
         result.exitStatus = 1;
         result.error = job.input + ": " + e.what();
     }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
 

@@ -22,11 +22,21 @@ std::string JsonString(const std::string& s) {
     std::string out = "\"";
     for (const unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20) {
                     char escaped[8];
@@ -58,8 +68,8 @@ std::string HumanSummary(const RepairResult& r) {
     if (!r.ok) {
         return "mendora-cli: " + r.error;
     }
-    return r.job.input + " -> " + r.job.output + ": " + std::to_string(r.entries) + " entries salvaged; " +
-           PartSentence("[Content_Types].xml", r.contentTypes) + ", " +
+    return r.job.input + " -> " + r.job.output + ": " + std::to_string(r.entries) +
+           " entries salvaged; " + PartSentence("[Content_Types].xml", r.contentTypes) + ", " +
            PartSentence("_rels/.rels", r.relationships) + "; " + Bytes(r.bytesWritten) + " written";
 }
 
@@ -68,11 +78,13 @@ std::string JsonReport(const std::vector<RepairResult>& results, int exitStatus)
     for (size_t i = 0; i < results.size(); ++i) {
         const RepairResult& r = results[i];
         out += i ? ",\n    {" : "\n    {";
-        out += "\"input\": " + JsonString(r.job.input) + ", \"output\": " + JsonString(r.job.output) +
+        out += "\"input\": " + JsonString(r.job.input) +
+               ", \"output\": " + JsonString(r.job.output) +
                ", \"ok\": " + (r.ok ? "true" : "false");
         if (r.ok) {
             out += ", \"entries\": " + std::to_string(r.entries) + ", \"contentTypes\": \"" +
-                   FateName(r.contentTypes) + "\", \"relationships\": \"" + FateName(r.relationships) +
+                   FateName(r.contentTypes) + "\", \"relationships\": \"" +
+                   FateName(r.relationships) +
                    "\", \"bytesWritten\": " + std::to_string(r.bytesWritten);
         } else {
             out += ", \"error\": " + JsonString(r.error);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "CliOptions.h"
-#include "Report.h"
 #include "RepairRun.h"
+#include "Report.h"
 
 #ifndef MENDORA_VERSION
 #define MENDORA_VERSION "0"
@@ -25,7 +25,8 @@ bool WantsProgress(const CliOptions& options, const RepairJob& job) {
         return false;
     }
     FILE* f = std::fopen(job.input.c_str(), "rb");
-    if (f == nullptr) return false;
+    if (f == nullptr)
+        return false;
     std::fseek(f, 0, SEEK_END);
     const long long size = std::ftell(f);
     std::fclose(f);
@@ -33,7 +34,9 @@ bool WantsProgress(const CliOptions& options, const RepairJob& job) {
 }
 
 // Exit status of the whole run: 2 wins over 1, 1 over 0.
-int Worst(int a, int b) { return a == 2 || b == 2 ? 2 : (a == 1 || b == 1 ? 1 : 0); }
+int Worst(int a, int b) {
+    return a == 2 || b == 2 ? 2 : (a == 1 || b == 1 ? 1 : 0);
+}
 
 int RunRepairs(const CliOptions& options) {
     std::vector<RepairResult> results;

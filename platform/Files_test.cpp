@@ -1,10 +1,9 @@
 // Files_test.cpp -- "opens as a file" means a regular file, nothing else
 #include "Files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "testing/ScratchFolder.h"
 

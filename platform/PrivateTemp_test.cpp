@@ -1,12 +1,11 @@
 // PrivateTemp_test.cpp -- the private temporary folder is refused when unsafe
 #include "PrivateTemp.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "testing/ScratchFolder.h"
 

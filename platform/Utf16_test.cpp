@@ -12,7 +12,9 @@ struct Case {
     std::u16string utf16;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class Utf16Decode : public ::testing::TestWithParam<Case> {};
 
@@ -24,16 +26,16 @@ TEST_P(Utf16Decode, DecodesAndEncodesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf16Decode,
-    ::testing::Values(
-        Case{"ascii", "ppt/slides/slide1.xml", u"ppt/slides/slide1.xml"},
-        Case{"two-byte", "caf\xC3\xA9.xml", u"caf\u00E9.xml"},
-        Case{"three-byte", "\xE6\x96\x87.xml", u"\u6587.xml"},
-        Case{"four-byte pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        Case{"cp437 byte escaped", "\x81.xml", u"\xDC81.xml"},
-        Case{"truncated sequence escaped", "a\xC3", u"a\xDCC3"},
-        Case{"overlong slash escaped", "\xC0\xAF", u"\xDCC0\xDCAF"},
-        Case{"encoded surrogate escaped", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
-        Case{"beyond U+10FFFF escaped", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"}));
+    ::testing::Values(Case{"ascii", "ppt/slides/slide1.xml", u"ppt/slides/slide1.xml"},
+                      Case{"two-byte", "caf\xC3\xA9.xml", u"caf\u00E9.xml"},
+                      Case{"three-byte", "\xE6\x96\x87.xml", u"\u6587.xml"},
+                      Case{"four-byte pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                      Case{"cp437 byte escaped", "\x81.xml", u"\xDC81.xml"},
+                      Case{"truncated sequence escaped", "a\xC3", u"a\xDCC3"},
+                      Case{"overlong slash escaped", "\xC0\xAF", u"\xDCC0\xDCAF"},
+                      Case{"encoded surrogate escaped", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+                      Case{"beyond U+10FFFF escaped", "\xF4\x90\x80\x80",
+                           u"\xDCF4\xDC90\xDC80\xDC80"}));
 
 TEST(Utf16, EveryByteStringSurvivesTheRoundTrip) {
     // All single bytes, then pairs that mix lead bytes with continuation bytes.

@@ -5,10 +5,16 @@
 
 namespace mendora {
 
-int CExcelFile::RepairPackage() { return CheckBookkeepingParts(*this); }
+int CExcelFile::RepairPackage() {
+    return CheckBookkeepingParts(*this);
+}
 
-bool CExcelFile::CheckPart(const std::u16string& path) { return CheckPartSteps(*this, path); }
+bool CExcelFile::CheckPart(const std::u16string& path) {
+    return CheckPartSteps(*this, path);
+}
 
-const FormatProfile& CExcelFile::Profile() const { return WorkbookProfile(); }
+const FormatProfile& CExcelFile::Profile() const {
+    return WorkbookProfile();
+}
 
 }  // namespace mendora

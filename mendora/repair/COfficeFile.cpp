@@ -3,6 +3,8 @@
 
 namespace mendora {
 
-COfficeFile::COfficeFile() { InitExtensionTable(extensionCodes); }
+COfficeFile::COfficeFile() {
+    InitExtensionTable(extensionCodes);
+}
 
 }  // namespace mendora

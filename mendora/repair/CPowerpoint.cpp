@@ -5,10 +5,16 @@
 
 namespace mendora {
 
-int CPowerpoint::RepairPackage() { return CheckBookkeepingParts(*this); }
+int CPowerpoint::RepairPackage() {
+    return CheckBookkeepingParts(*this);
+}
 
-bool CPowerpoint::CheckPart(const std::u16string& path) { return CheckPartSteps(*this, path); }
+bool CPowerpoint::CheckPart(const std::u16string& path) {
+    return CheckPartSteps(*this, path);
+}
 
-const FormatProfile& CPowerpoint::Profile() const { return PresentationProfile(); }
+const FormatProfile& CPowerpoint::Profile() const {
+    return PresentationProfile();
+}
 
 }  // namespace mendora

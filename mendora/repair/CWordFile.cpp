@@ -5,10 +5,16 @@
 
 namespace mendora {
 
-int CWordFile::RepairPackage() { return CheckBookkeepingParts(*this); }
+int CWordFile::RepairPackage() {
+    return CheckBookkeepingParts(*this);
+}
 
-bool CWordFile::CheckPart(const std::u16string& path) { return CheckPartSteps(*this, path); }
+bool CWordFile::CheckPart(const std::u16string& path) {
+    return CheckPartSteps(*this, path);
+}
 
-const FormatProfile& CWordFile::Profile() const { return DocumentProfile(); }
+const FormatProfile& CWordFile::Profile() const {
+    return DocumentProfile();
+}
 
 }  // namespace mendora

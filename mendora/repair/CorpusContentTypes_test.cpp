@@ -7,6 +7,7 @@
 // valid: every element has a type, every part has one, no extension twice, no
 // Override for a part that is not in the package.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <tinyxml2.h>
 #include <zip.h>
 
@@ -16,8 +17,6 @@
 #include <map>
 #include <set>
 
-#include <gtest/gtest.h>
-
 #include "CreateOfficeFile.h"
 #include "testing/Workspace.h"
 
@@ -25,7 +24,8 @@ namespace mendora {
 namespace {
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
 
@@ -36,10 +36,12 @@ struct ContentTypes {
 
     // What a reader takes for the part's type; empty when it has none.
     std::string TypeOf(const std::string& partName) const {
-        if (auto o = overrides.find(Lower(partName)); o != overrides.end()) return o->second;
+        if (auto o = overrides.find(Lower(partName)); o != overrides.end())
+            return o->second;
         const size_t slash = partName.find_last_of('/');
         const size_t dot = partName.find_last_of('.');
-        if (dot == std::string::npos || dot < slash) return {};
+        if (dot == std::string::npos || dot < slash)
+            return {};
         auto d = defaults.find(Lower(partName.substr(dot + 1)));
         return d == defaults.end() ? std::string() : d->second;
     }
@@ -57,7 +59,8 @@ ContentTypes Parse(const std::string& xml) {
         const bool isDefault = std::string(e->Name()) == "Default";
         const char* key = e->Attribute(isDefault ? "Extension" : "PartName");
         if (type == nullptr || key == nullptr) {
-            ct.problems.push_back(std::string(e->Name()) + " without ContentType: " + (key ? key : "?"));
+            ct.problems.push_back(std::string(e->Name()) +
+                                  " without ContentType: " + (key ? key : "?"));
             continue;
         }
         auto& map = isDefault ? ct.defaults : ct.overrides;
@@ -77,7 +80,8 @@ Package ReadPackage(const std::string& path) {
     Package p;
     int error = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
-    if (z == nullptr) return p;
+    if (z == nullptr)
+        return p;
     for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
         const std::string name = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         if (name == "[Content_Types].xml") {
@@ -103,7 +107,8 @@ std::vector<std::string> CorpusPackages() {
         if (DIR* d = ::opendir((root + "/" + folder).c_str())) {
             while (const dirent* e = ::readdir(d)) {
                 const std::string name = e->d_name;
-                if (name[0] != '.') files.push_back(root + "/" + folder + "/" + name);
+                if (name[0] != '.')
+                    files.push_back(root + "/" + folder + "/" + name);
             }
             ::closedir(d);
         }
@@ -116,7 +121,8 @@ TEST(CorpusContentTypes, RebuiltTypesAgreeWithTheOriginals) {
     size_t packages = 0, parts = 0, agreeing = 0, valid = 0, exact = 0;
     testing::CapturedDiagnostics quiet;
     for (const std::string& path : CorpusPackages()) {
-        if (NewRepairerFor(platform::Utf8ToUtf16(path)) == nullptr) continue;
+        if (NewRepairerFor(platform::Utf8ToUtf16(path)) == nullptr)
+            continue;
         SCOPED_TRACE(path);
         const Package original = ReadPackage(path);
         const ContentTypes before = Parse(original.contentTypes);
@@ -131,15 +137,19 @@ TEST(CorpusContentTypes, RebuiltTypesAgreeWithTheOriginals) {
         size_t agreeHere = 0;
         for (const std::string& part : original.parts) {
             const std::string type = after.TypeOf(part);
-            if (type.empty()) after.problems.push_back("no type for " + part);
-            if (type == before.TypeOf(part)) ++agreeHere;
-            else std::cout << "  " << path.substr(path.find_last_of('/') + 1) << " " << part << ": "
-                           << before.TypeOf(part) << " -> " << type << "\n";
+            if (type.empty())
+                after.problems.push_back("no type for " + part);
+            if (type == before.TypeOf(part))
+                ++agreeHere;
+            else
+                std::cout << "  " << path.substr(path.find_last_of('/') + 1) << " " << part << ": "
+                          << before.TypeOf(part) << " -> " << type << "\n";
         }
         for (const auto& [name, type] : after.overrides) {
             const bool there = std::any_of(present.begin(), present.end(),
                                            [&](const std::string& p) { return Lower(p) == name; });
-            if (!there) after.problems.push_back("Override for a missing part " + name);
+            if (!there)
+                after.problems.push_back("Override for a missing part " + name);
         }
         EXPECT_TRUE(after.problems.empty()) << after.problems.front();
         ++packages;

@@ -39,7 +39,8 @@ std::optional<std::u16string> DefaultWorkspace(std::string* err) {
     return platform::Utf8ToUtf16(workspace + "/");
 }
 
-std::unique_ptr<COfficeFile> CreateOfficeFile(const std::u16string& path, const std::u16string& workDir) {
+std::unique_ptr<COfficeFile> CreateOfficeFile(const std::u16string& path,
+                                              const std::u16string& workDir) {
     std::unique_ptr<COfficeFile> file = NewRepairerFor(path);
     if (file == nullptr) {
         return nullptr;

@@ -23,7 +23,8 @@ std::optional<std::u16string> DefaultWorkspace(std::string* err);
 // be a private folder), and has Plexarc salvage the package into it. None when
 // the ending is not accepted (the workspace is then not touched) or when the
 // package cannot be opened (whatever the salvage left stays in the workspace).
-std::unique_ptr<COfficeFile> CreateOfficeFile(const std::u16string& path, const std::u16string& workDir);
+std::unique_ptr<COfficeFile> CreateOfficeFile(const std::u16string& path,
+                                              const std::u16string& workDir);
 
 // The same in the program's own workspace. None also when it is refused.
 std::unique_ptr<COfficeFile> CreateOfficeFile(const std::u16string& path);

@@ -1,11 +1,10 @@
 // CreateOfficeFile_test.cpp -- which repairer a path gets, and what happens to the workspace
 #include "CreateOfficeFile.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
@@ -23,13 +22,19 @@ struct PathCase {
     std::u16string path;
     Kind kind;
 };
-void PrintTo(const PathCase& c, std::ostream* os) { *os << platform::Utf16ToUtf8(c.path); }
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << platform::Utf16ToUtf8(c.path);
+}
 
 Kind KindOf(const COfficeFile* file) {
-    if (file == nullptr) return Kind::kNone;
-    if (dynamic_cast<const CPowerpoint*>(file)) return Kind::kPowerpoint;
-    if (dynamic_cast<const CWordFile*>(file)) return Kind::kWord;
-    if (dynamic_cast<const CExcelFile*>(file)) return Kind::kExcel;
+    if (file == nullptr)
+        return Kind::kNone;
+    if (dynamic_cast<const CPowerpoint*>(file))
+        return Kind::kPowerpoint;
+    if (dynamic_cast<const CWordFile*>(file))
+        return Kind::kWord;
+    if (dynamic_cast<const CExcelFile*>(file))
+        return Kind::kExcel;
     return Kind::kNone;
 }
 
@@ -41,13 +46,14 @@ TEST_P(Factory, PicksTheRepairerByTheLastFourCharacters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Factory,
-    ::testing::Values(PathCase{u"/d/deck.pptx", Kind::kPowerpoint}, PathCase{u"/d/deck.PPTX", Kind::kNone},
-                      PathCase{u"/d/deck.Pptx", Kind::kNone}, PathCase{u"/d/book.xlsx", Kind::kExcel},
-                      PathCase{u"/d/book.XLSX", Kind::kExcel}, PathCase{u"/d/book.Xlsx", Kind::kNone},
-                      PathCase{u"/d/text.docx", Kind::kWord}, PathCase{u"/d/text.DOCX", Kind::kNone},
-                      PathCase{u"/d/deck.pptm", Kind::kNone}, PathCase{u"pptx", Kind::kPowerpoint},
-                      PathCase{u"ptx", Kind::kNone}, PathCase{u"", Kind::kNone},
-                      PathCase{u"/d/notapptx", Kind::kPowerpoint}));
+    ::testing::Values(
+        PathCase{u"/d/deck.pptx", Kind::kPowerpoint}, PathCase{u"/d/deck.PPTX", Kind::kNone},
+        PathCase{u"/d/deck.Pptx", Kind::kNone}, PathCase{u"/d/book.xlsx", Kind::kExcel},
+        PathCase{u"/d/book.XLSX", Kind::kExcel}, PathCase{u"/d/book.Xlsx", Kind::kNone},
+        PathCase{u"/d/text.docx", Kind::kWord}, PathCase{u"/d/text.DOCX", Kind::kNone},
+        PathCase{u"/d/deck.pptm", Kind::kNone}, PathCase{u"pptx", Kind::kPowerpoint},
+        PathCase{u"ptx", Kind::kNone}, PathCase{u"", Kind::kNone},
+        PathCase{u"/d/notapptx", Kind::kPowerpoint}));
 
 TEST(CreateOfficeFile, RefusedEndingLeavesTheWorkspaceAlone) {
     Workspace ws;
@@ -59,14 +65,16 @@ TEST(CreateOfficeFile, RefusedEndingLeavesTheWorkspaceAlone) {
 TEST(CreateOfficeFile, MissingFileGivesNoneAfterTheWorkspaceWasEmptied) {
     Workspace ws;
     ws.Add("old/part.xml");
-    EXPECT_EQ(CreateOfficeFile(u"/nonexistent/deck.pptx", platform::Utf8ToUtf16(ws.Root())), nullptr);
+    EXPECT_EQ(CreateOfficeFile(u"/nonexistent/deck.pptx", platform::Utf8ToUtf16(ws.Root())),
+              nullptr);
     EXPECT_FALSE(platform::IsFolder(ws / "old"));
 }
 
 TEST(CreateOfficeFile, SalvagesIntoAnEmptiedWorkspace) {
     Workspace ws;
     ws.AddAll({"stale/deep/er/part.xml", "stale.xml"});
-    const std::u16string sample = platform::Utf8ToUtf16(MENDORA_TESTDATA_DIR "/../../../tests/fixtures/damaged-sample.pptx");
+    const std::u16string sample =
+        platform::Utf8ToUtf16(MENDORA_TESTDATA_DIR "/../../../tests/fixtures/damaged-sample.pptx");
     const auto file = CreateOfficeFile(sample, platform::Utf8ToUtf16(ws.Root()));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(KindOf(file.get()), Kind::kPowerpoint);

@@ -32,7 +32,8 @@ void EmptyFolderAt(int folderFd) {
         if (::unlinkat(folderFd, name.c_str(), 0) == 0) {
             continue;
         }
-        const int sub = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int sub =
+            ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub < 0) {
             continue;  // neither a file nor a folder we may enter: it stays
         }

@@ -10,8 +10,12 @@ std::ostream* diagnostics = &std::cout;
 
 }  // namespace
 
-std::ostream& DiagnosticStream() { return *diagnostics; }
+std::ostream& DiagnosticStream() {
+    return *diagnostics;
+}
 
-void SetDiagnosticStream(std::ostream* stream) { diagnostics = stream != nullptr ? stream : &std::cout; }
+void SetDiagnosticStream(std::ostream* stream) {
+    diagnostics = stream != nullptr ? stream : &std::cout;
+}
 
 }  // namespace mendora

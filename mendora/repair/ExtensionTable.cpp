@@ -26,14 +26,16 @@ constexpr ExtensionRow kRows[] = {
     // "bin" is only a fallback.
     {u"bin", Rule::kFixed, "application/vnd.openxmlformats-officedocument.oleObject"},
     {u"emf", Rule::kImageX, {}},
-    {u"pptx", Rule::kFixed, "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+    {u"pptx", Rule::kFixed,
+     "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
     {u"xlsm", Rule::kFixed, "application/vnd.ms-excel.sheet.macroEnabled.12"},
     {u"xldm", Rule::kFixed, "application/vnd.ms-powerpoint.slide.macroEnabled.12"},
     {u"xls", Rule::kFixed, "application/vnd.ms-excel"},
     {u"wmf", Rule::kImageX, {}},
     {u"xlsb", Rule::kFixed, "application/vnd.ms-excel.sheet.binary.macroEnabled.12"},
     {u"ppt", Rule::kFixed, "application/vnd.ms-powerpoint"},
-    {u"docx", Rule::kFixed, "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+    {u"docx", Rule::kFixed,
+     "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
     {u"pptm", Rule::kFixed, "application/vnd.ms-powerpoint.presentation.macroEnabled.12"},
     {u"doc", Rule::kFixed, "application/msword"},
     {u"docm", Rule::kFixed, "application/vnd.ms-word.document.macroEnabled.12"},
@@ -52,20 +54,34 @@ struct MediaRow {
     std::string_view contentType;
 };
 constexpr MediaRow kMedia[] = {
-    {"mp4", "video/mp4"},          {"m4v", "video/mp4"},
-    {"mov", "video/quicktime"},    {"wmv", "video/x-ms-wmv"},
-    {"avi", "video/x-msvideo"},    {"mpg", "video/mpeg"},
-    {"mpeg", "video/mpeg"},        {"webm", "video/webm"},
-    {"ogv", "video/ogg"},          {"mp3", "audio/mpeg"},
-    {"m4a", "audio/mp4"},          {"wav", "audio/wav"},
-    {"wma", "audio/x-ms-wma"},     {"mid", "audio/midi"},
-    {"midi", "audio/midi"},        {"aif", "audio/aiff"},
-    {"aiff", "audio/aiff"},        {"ogg", "audio/ogg"},
-    {"oga", "audio/ogg"},          {"wdp", "image/vnd.ms-photo"},
-    {"hdp", "image/vnd.ms-photo"}, {"jxr", "image/vnd.ms-photo"},
-    {"svg", "image/svg+xml"},      {"tif", "image/tiff"},
-    {"tiff", "image/tiff"},        {"ico", "image/x-icon"},
-    {"pdf", "application/pdf"},    {"fntdata", "application/x-fontdata"},
+    {"mp4", "video/mp4"},
+    {"m4v", "video/mp4"},
+    {"mov", "video/quicktime"},
+    {"wmv", "video/x-ms-wmv"},
+    {"avi", "video/x-msvideo"},
+    {"mpg", "video/mpeg"},
+    {"mpeg", "video/mpeg"},
+    {"webm", "video/webm"},
+    {"ogv", "video/ogg"},
+    {"mp3", "audio/mpeg"},
+    {"m4a", "audio/mp4"},
+    {"wav", "audio/wav"},
+    {"wma", "audio/x-ms-wma"},
+    {"mid", "audio/midi"},
+    {"midi", "audio/midi"},
+    {"aif", "audio/aiff"},
+    {"aiff", "audio/aiff"},
+    {"ogg", "audio/ogg"},
+    {"oga", "audio/ogg"},
+    {"wdp", "image/vnd.ms-photo"},
+    {"hdp", "image/vnd.ms-photo"},
+    {"jxr", "image/vnd.ms-photo"},
+    {"svg", "image/svg+xml"},
+    {"tif", "image/tiff"},
+    {"tiff", "image/tiff"},
+    {"ico", "image/x-icon"},
+    {"pdf", "application/pdf"},
+    {"fntdata", "application/x-fontdata"},
     {"odttf", "application/vnd.openxmlformats-officedocument.obfuscatedFont"},
     {"sigs", "application/vnd.openxmlformats-package.digital-signature-origin"},
     {"psdsxs", "application/vnd.openxmlformats-package.digital-signature-xmlsignature+xml"},
@@ -81,7 +97,8 @@ constexpr MediaRow kMedia[] = {
 std::string Lower(std::u16string_view text) {
     std::string out = platform::Utf16ToUtf8(text);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
     }
     return out;
 }
@@ -122,12 +139,18 @@ std::string_view SniffImageType(std::string_view head) {
     const auto starts = [&](std::string_view magic, size_t at = 0) {
         return head.size() >= at + magic.size() && head.substr(at, magic.size()) == magic;
     };
-    if (starts("\x89PNG\r\n\x1a\n")) return "image/png";
-    if (starts("\xFF\xD8\xFF")) return "image/jpeg";
-    if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
-    if (starts("BM")) return "image/bmp";
-    if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))) return "image/tiff";
-    if (starts(std::string_view("\x01\0\0\0", 4)) && starts(" EMF", 40)) return "image/x-emf";
+    if (starts("\x89PNG\r\n\x1a\n"))
+        return "image/png";
+    if (starts("\xFF\xD8\xFF"))
+        return "image/jpeg";
+    if (starts("GIF87a") || starts("GIF89a"))
+        return "image/gif";
+    if (starts("BM"))
+        return "image/bmp";
+    if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4)))
+        return "image/tiff";
+    if (starts(std::string_view("\x01\0\0\0", 4)) && starts(" EMF", 40))
+        return "image/x-emf";
     // Placeable WMF, then a plain WMF header (memory metafile, header of 9 words).
     if (starts("\xD7\xCD\xC6\x9A") || starts(std::string_view("\x01\0\x09\0", 4)) ||
         starts(std::string_view("\x02\0\x09\0", 4))) {

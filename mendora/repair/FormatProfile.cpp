@@ -19,7 +19,8 @@ std::optional<std::string_view> ContentTypeForPart(const FormatProfile& profile,
     return std::nullopt;
 }
 
-std::string_view ContentTypeForBinaryPart(const FormatProfile& profile, std::u16string_view partName) {
+std::string_view ContentTypeForBinaryPart(const FormatProfile& profile,
+                                          std::u16string_view partName) {
     for (const BinaryTypeRow& row : profile.binaryTable) {
         if (partName.find(row.fragment) != std::u16string_view::npos) {
             return row.contentType;
@@ -29,8 +30,9 @@ std::string_view ContentTypeForBinaryPart(const FormatProfile& profile, std::u16
 }
 
 bool HasExtensionKeyword(const FormatProfile& profile, std::u16string_view name) {
-    return std::any_of(profile.extensionKeywords.begin(), profile.extensionKeywords.end(),
-                       [&](std::u16string_view k) { return name.find(k) != std::u16string_view::npos; });
+    return std::any_of(
+        profile.extensionKeywords.begin(), profile.extensionKeywords.end(),
+        [&](std::u16string_view k) { return name.find(k) != std::u16string_view::npos; });
 }
 
 }  // namespace mendora

@@ -55,7 +55,8 @@ std::optional<std::string_view> ContentTypeForPart(const FormatProfile& profile,
                                                    const PackageTraits& traits);
 
 // The content type of a binary part, by the profile's binary table.
-std::string_view ContentTypeForBinaryPart(const FormatProfile& profile, std::u16string_view partName);
+std::string_view ContentTypeForBinaryPart(const FormatProfile& profile,
+                                          std::u16string_view partName);
 
 bool HasExtensionKeyword(const FormatProfile& profile, std::u16string_view name);
 

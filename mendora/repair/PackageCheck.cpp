@@ -13,9 +13,12 @@ namespace mendora {
 namespace {
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -41,10 +44,12 @@ std::string ResolvePackageTarget(std::string_view target) {
     size_t start = 0;
     while (start <= decoded.size()) {
         size_t end = decoded.find('/', start);
-        if (end == std::string::npos) end = decoded.size();
+        if (end == std::string::npos)
+            end = decoded.size();
         const std::string segment = decoded.substr(start, end - start);
         if (segment == "..") {
-            if (!segments.empty()) segments.pop_back();
+            if (!segments.empty())
+                segments.pop_back();
         } else if (!segment.empty() && segment != ".") {
             segments.push_back(segment);
         }

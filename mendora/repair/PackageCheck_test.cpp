@@ -1,9 +1,9 @@
 // PackageCheck_test.cpp -- which bookkeeping parts are kept, mended or rebuilt
 #include "PackageCheck.h"
 
-#include <optional>
-
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "CPowerpoint.h"
 #include "CWordFile.h"
@@ -56,15 +56,18 @@ TEST(CheckPart, BrokenPartsAreRebuilt) {
         SCOPED_TRACE(damage.label);
         Workspace ws;
         ws.Add("ppt/presentation.xml");
-        if (damage.types) ws.Add("[Content_Types].xml", *damage.types);
-        if (damage.rels) ws.Add("_rels/.rels", *damage.rels);
+        if (damage.types)
+            ws.Add("[Content_Types].xml", *damage.types);
+        if (damage.rels)
+            ws.Add("_rels/.rels", *damage.rels);
         CPowerpoint file;
         ws.Attach(file);
         file.RepairPackage();
         EXPECT_TRUE(IsWellFormedXml(ws / "[Content_Types].xml"));
         EXPECT_TRUE(IsWellFormedXml(ws / "_rels/.rels"));
         EXPECT_NE(ws.Read("[Content_Types].xml").find("/ppt/presentation.xml"), std::string::npos);
-        EXPECT_NE(ws.Read("_rels/.rels").find(R"(Target="ppt/presentation.xml")"), std::string::npos);
+        EXPECT_NE(ws.Read("_rels/.rels").find(R"(Target="ppt/presentation.xml")"),
+                  std::string::npos);
     }
 }
 
@@ -81,8 +84,10 @@ TEST(CheckPart, RelationshipsToMissingPartsAreRemovedAndTheRestKept) {
     EXPECT_EQ(rels.find("docProps/app.xml"), std::string::npos);
     EXPECT_EQ(rels.find("docProps/core.xml"), std::string::npos);
     EXPECT_NE(rels.find(R"(Id="rId1")"), std::string::npos);
-    EXPECT_NE(rels.find("https://example.org/x"), std::string::npos) << "external targets are never touched";
-    EXPECT_NE(rels.find("thumb%20nail.jpeg"), std::string::npos) << "an escaped name that is there stays";
+    EXPECT_NE(rels.find("https://example.org/x"), std::string::npos)
+        << "external targets are never touched";
+    EXPECT_NE(rels.find("thumb%20nail.jpeg"), std::string::npos)
+        << "an escaped name that is there stays";
     EXPECT_TRUE(IsWellFormedXml(ws / "_rels/.rels"));
 }
 
@@ -90,10 +95,11 @@ TEST(ResolveTargets, PruneLeavesUnresolvableAndFolderTargetsOutAsMissing) {
     Workspace ws;
     ws.Add("ppt/presentation.xml");
     ws.Add("docProps/");
-    ws.Add("_rels/.rels",
-           R"(<Relationships><Relationship Id="a" Target="./ppt/../ppt/presentation.xml"/>)"
-           R"(<Relationship Id="b" Target="docProps"/><Relationship Id="c" Target="/ppt/presentation.xml#frag"/>)"
-           R"(<Relationship Id="d"/></Relationships>)");
+    ws.Add(
+        "_rels/.rels",
+        R"(<Relationships><Relationship Id="a" Target="./ppt/../ppt/presentation.xml"/>)"
+        R"(<Relationship Id="b" Target="docProps"/><Relationship Id="c" Target="/ppt/presentation.xml#frag"/>)"
+        R"(<Relationship Id="d"/></Relationships>)");
     EXPECT_TRUE(PruneRootRelationships(ws / "_rels/.rels", ws.Root()));
     const std::string rels = ws.Read("_rels/.rels");
     EXPECT_NE(rels.find(R"(Id="a")"), std::string::npos);

@@ -7,8 +7,8 @@ namespace {
 
 using namespace profile_rows;
 
-constexpr std::u16string_view kKeywords[] = {u"media",           u"embeddings", u"activeX",
-                                             u".rels",           u"printerSettings", u".vml"};
+constexpr std::u16string_view kKeywords[] = {u"media", u"embeddings",      u"activeX",
+                                             u".rels", u"printerSettings", u".vml"};
 
 // The parts of a presentation at their usual places, then the workbook part
 // names that charts and embedded sheets bring along, then the parts that real
@@ -16,23 +16,34 @@ constexpr std::u16string_view kKeywords[] = {u"media",           u"embeddings", 
 // ones: a theme override is not a theme, a chartEx is not a chart.
 constexpr auto kHead = std::to_array<PartTypeRow>({
     {u"/ppt/presentation", kPresentationMain, kPresentationMacroMain},
-    {u"/ppt/presProps", "application/vnd.openxmlformats-officedocument.presentationml.presProps+xml"},
-    {u"/ppt/tableStyles", "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml"},
-    {u"/ppt/viewProps", "application/vnd.openxmlformats-officedocument.presentationml.viewProps+xml"},
-    {u"/ppt/slideLayouts/slideLayout", "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml"},
-    {u"/ppt/slideMasters/slideMaster", "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml"},
-    {u"/ppt/slides/slide", "application/vnd.openxmlformats-officedocument.presentationml.slide+xml"},
+    {u"/ppt/presProps",
+     "application/vnd.openxmlformats-officedocument.presentationml.presProps+xml"},
+    {u"/ppt/tableStyles",
+     "application/vnd.openxmlformats-officedocument.presentationml.tableStyles+xml"},
+    {u"/ppt/viewProps",
+     "application/vnd.openxmlformats-officedocument.presentationml.viewProps+xml"},
+    {u"/ppt/slideLayouts/slideLayout",
+     "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml"},
+    {u"/ppt/slideMasters/slideMaster",
+     "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml"},
+    {u"/ppt/slides/slide",
+     "application/vnd.openxmlformats-officedocument.presentationml.slide+xml"},
     {u"/ppt/theme/themeOverride", kThemeOverride},
     {u"/ppt/theme/theme", kTheme},
 });
 
 constexpr auto kTail = std::to_array<PartTypeRow>({
-    {u"/ppt/notesMasters/notesMaster", "application/vnd.openxmlformats-officedocument.presentationml.notesMaster+xml"},
-    {u"/ppt/notesSlides/notesSlide", "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml"},
-    {u"/ppt/handoutMasters/handoutMaster", "application/vnd.openxmlformats-officedocument.presentationml.handoutMaster+xml"},
-    {u"/ppt/commentAuthors", "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml"},
+    {u"/ppt/notesMasters/notesMaster",
+     "application/vnd.openxmlformats-officedocument.presentationml.notesMaster+xml"},
+    {u"/ppt/notesSlides/notesSlide",
+     "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml"},
+    {u"/ppt/handoutMasters/handoutMaster",
+     "application/vnd.openxmlformats-officedocument.presentationml.handoutMaster+xml"},
+    {u"/ppt/commentAuthors",
+     "application/vnd.openxmlformats-officedocument.presentationml.commentAuthors+xml"},
     {u"/ppt/comments/modernComment", "application/vnd.ms-powerpoint.comments+xml"},
-    {u"/ppt/comments/comment", "application/vnd.openxmlformats-officedocument.presentationml.comments+xml"},
+    {u"/ppt/comments/comment",
+     "application/vnd.openxmlformats-officedocument.presentationml.comments+xml"},
     {u"/ppt/authors", "application/vnd.ms-powerpoint.authors+xml"},
     {u"/ppt/tags/tag", "application/vnd.openxmlformats-officedocument.presentationml.tags+xml"},
     {u"/ppt/charts/chartEx", kChartEx},
@@ -48,7 +59,8 @@ constexpr auto kTail = std::to_array<PartTypeRow>({
     {u"/ppt/activeX/activeX", kActiveXXml},
     {u"/ppt/revisionInfo", "application/vnd.ms-powerpoint.revisioninfo+xml"},
     {u"/ppt/changesInfos/changesInfo", "application/vnd.ms-powerpoint.changesinfo+xml"},
-    {u"/ppt/slideUpdateInfo/slideUpdateInfo", "application/vnd.openxmlformats-officedocument.presentationml.slideUpdateInfo+xml"},
+    {u"/ppt/slideUpdateInfo/slideUpdateInfo",
+     "application/vnd.openxmlformats-officedocument.presentationml.slideUpdateInfo+xml"},
     {u"/ppt/ink/ink", kInk},
     {u"/docMetadata/LabelInfo", kClassificationLabels},
     {u"/_xmlsignatures/sig", kXmlSignature},
@@ -58,19 +70,22 @@ constexpr auto kParts = Concat(kHead, kWorkbookPartRun, kTail);
 
 constexpr BinaryTypeRow kBinaries[] = {
     {u"activeX", kActiveXBinary},
-    {u"printerSettings", "application/vnd.openxmlformats-officedocument.presentationml.printerSettings"},
+    {u"printerSettings",
+     "application/vnd.openxmlformats-officedocument.presentationml.printerSettings"},
     {u"vbaProject", kVbaProject},
     {u"legacyDiagramText", "application/vnd.ms-office.legacyDiagramText"},
     {u"legacyDocTextInfo", "application/vnd.ms-office.legacyDocTextInfo"},
     {u"", kOleObject},
 };
 
-constexpr FormatProfile kProfile{
-    "presentation", kKeywords, kParts, kBinaries, "unknow partname", u"ppt/presentation.xml",
-    u"/ppt/presentation"};
+constexpr FormatProfile kProfile{"presentation",      kKeywords,         kParts,
+                                 kBinaries,           "unknow partname", u"ppt/presentation.xml",
+                                 u"/ppt/presentation"};
 
 }  // namespace
 
-const FormatProfile& PresentationProfile() { return kProfile; }
+const FormatProfile& PresentationProfile() {
+    return kProfile;
+}
 
 }  // namespace mendora

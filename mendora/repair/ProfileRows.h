@@ -12,19 +12,26 @@
 
 namespace mendora::profile_rows {
 
-constexpr std::string_view kPresentationMain = "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
+constexpr std::string_view kPresentationMain =
+    "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
 constexpr std::string_view kPresentationMacroMain =
     "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
-constexpr std::string_view kWorkbookMain = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
-constexpr std::string_view kWorkbookMacroMain = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
-constexpr std::string_view kDocumentMain = "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-constexpr std::string_view kDocumentMacroMain = "application/vnd.ms-word.document.macroEnabled.main+xml";
+constexpr std::string_view kWorkbookMain =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
+constexpr std::string_view kWorkbookMacroMain =
+    "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+constexpr std::string_view kDocumentMain =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
+constexpr std::string_view kDocumentMacroMain =
+    "application/vnd.ms-word.document.macroEnabled.main+xml";
 
 constexpr std::string_view kTheme = "application/vnd.openxmlformats-officedocument.theme+xml";
-constexpr std::string_view kThemeOverride = "application/vnd.openxmlformats-officedocument.themeOverride+xml";
+constexpr std::string_view kThemeOverride =
+    "application/vnd.openxmlformats-officedocument.themeOverride+xml";
 constexpr std::string_view kExtendedProperties =
     "application/vnd.openxmlformats-officedocument.extended-properties+xml";
-constexpr std::string_view kCoreProperties = "application/vnd.openxmlformats-package.core-properties+xml";
+constexpr std::string_view kCoreProperties =
+    "application/vnd.openxmlformats-package.core-properties+xml";
 constexpr std::string_view kCustomProperties =
     "application/vnd.openxmlformats-officedocument.custom-properties+xml";
 constexpr std::string_view kCustomXmlProperties =
@@ -32,7 +39,8 @@ constexpr std::string_view kCustomXmlProperties =
 constexpr std::string_view kDrawing = "application/vnd.openxmlformats-officedocument.drawing+xml";
 constexpr std::string_view kChartShapes =
     "application/vnd.openxmlformats-officedocument.drawingml.chartshapes+xml";
-constexpr std::string_view kChart = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+constexpr std::string_view kChart =
+    "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 constexpr std::string_view kChartEx = "application/vnd.ms-office.chartex+xml";
 constexpr std::string_view kChartStyle = "application/vnd.ms-office.chartstyle+xml";
 constexpr std::string_view kChartColorStyle = "application/vnd.ms-office.chartcolorstyle+xml";
@@ -44,13 +52,15 @@ constexpr std::string_view kDiagramData =
     "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml";
 constexpr std::string_view kDiagramColors =
     "application/vnd.openxmlformats-officedocument.drawingml.diagramColors+xml";
-constexpr std::string_view kDiagramDrawing = "application/vnd.ms-office.drawingml.diagramDrawing+xml";
+constexpr std::string_view kDiagramDrawing =
+    "application/vnd.ms-office.drawingml.diagramDrawing+xml";
 constexpr std::string_view kActiveXXml = "application/vnd.ms-office.activeX+xml";
 constexpr std::string_view kActiveXBinary = "application/vnd.ms-office.activeX";
 constexpr std::string_view kOleObject = "application/vnd.openxmlformats-officedocument.oleObject";
 constexpr std::string_view kVbaProject = "application/vnd.ms-office.vbaProject";
 constexpr std::string_view kInk = "application/inkml+xml";
-constexpr std::string_view kClassificationLabels = "application/vnd.ms-office.classificationlabels+xml";
+constexpr std::string_view kClassificationLabels =
+    "application/vnd.ms-office.classificationlabels+xml";
 constexpr std::string_view kXmlSignature =
     "application/vnd.openxmlformats-package.digital-signature-xmlsignature+xml";
 
@@ -62,10 +72,14 @@ constexpr auto kWorkbookPartRun = std::to_array<PartTypeRow>({
     {u"core.xml", kCoreProperties},
     {u"custom.xml", kCustomProperties},
     {u"theme1.xml", kTheme},
-    {u"/xl/sharedStrings", "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"},
-    {u"/xl/pivotTables/pivotTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"},
-    {u"/xl/pivotCache/pivotCacheDefinition", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"},
-    {u"/xl/pivotCache/pivotCacheRecords", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml"},
+    {u"/xl/sharedStrings",
+     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"},
+    {u"/xl/pivotTables/pivotTable",
+     "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"},
+    {u"/xl/pivotCache/pivotCacheDefinition",
+     "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"},
+    {u"/xl/pivotCache/pivotCacheRecords",
+     "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml"},
     {u"/xl/tables/table", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"},
     {u"/xl/drawings/drawing", kDrawing},
     {u"/xl/diagrams/layout", kDiagramLayout},
@@ -78,10 +92,13 @@ constexpr auto kWorkbookPartRun = std::to_array<PartTypeRow>({
     {u"/xl/charts/colors", kChartColorStyle},
     {u"/customXml/itemProps", kCustomXmlProperties},
     {u"/xl/calcChain", "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"},
-    {u"/xl/queryTables/queryTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml"},
-    {u"/xl/connections", "application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml"},
+    {u"/xl/queryTables/queryTable",
+     "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml"},
+    {u"/xl/connections",
+     "application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml"},
     {u"/xl/diagrams/drawing", kDiagramDrawing},
-    {u"/xl/externalLinks/externalLink", "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"},
+    {u"/xl/externalLinks/externalLink",
+     "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"},
     {u"/xl/comments", "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"},
 });
 

@@ -52,15 +52,15 @@ std::u16string ExtensionOf(const std::u16string& name) {
 class Rebuild {
 public:
     Rebuild(COfficeFile& file) : file_(file), profile_(file.Profile()) {
-        doc_.InsertEndChild(doc_.NewDeclaration(R"(xml version="1.0" encoding="UTF-8" standalone="yes")"));
+        doc_.InsertEndChild(
+            doc_.NewDeclaration(R"(xml version="1.0" encoding="UTF-8" standalone="yes")"));
         types_ = doc_.NewElement("Types");
         doc_.InsertEndChild(types_);
         types_->SetAttribute("xmlns", kNamespace);
         AddDefault("rels", "application/vnd.openxmlformats-package.relationships+xml");
         AddDefault("xml", "application/xml");
-        traits_.hasVbaProject = std::any_of(file.partList.begin(), file.partList.end(), [](auto& n) {
-            return n.ends_with(u"vbaProject.bin");
-        });
+        traits_.hasVbaProject = std::any_of(file.partList.begin(), file.partList.end(),
+                                            [](auto& n) { return n.ends_with(u"vbaProject.bin"); });
     }
 
     void Type(const std::u16string& name) {
@@ -100,7 +100,9 @@ public:
     bool Save() { return SaveXml(doc_, Path(u"[Content_Types].xml")); }
 
 private:
-    std::string Path(const std::u16string& name) const { return platform::Utf16ToUtf8(file_.workDir + name); }
+    std::string Path(const std::u16string& name) const {
+        return platform::Utf16ToUtf8(file_.workDir + name);
+    }
 
     // Media parts named ".bin" are pictures; their first bytes say which kind.
     std::string BinaryType(const std::u16string& name, const std::u16string& partName) {
@@ -156,4 +158,3 @@ void COfficeFile::RebuildContentTypes() {
 }
 
 }  // namespace mendora
-

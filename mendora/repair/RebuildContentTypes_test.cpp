@@ -1,7 +1,6 @@
 // RebuildContentTypes_test.cpp -- the rebuilt [Content_Types].xml, whole and by rule
-#include <tinyxml2.h>
-
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
@@ -15,7 +14,8 @@ using testing::CapturedDiagnostics;
 using testing::Workspace;
 
 std::string Golden(const std::string& name) {
-    return platform::ReadWholeFile(std::string(MENDORA_TESTDATA_DIR) + "/" + name).value_or("<no golden>");
+    return platform::ReadWholeFile(std::string(MENDORA_TESTDATA_DIR) + "/" + name)
+        .value_or("<no golden>");
 }
 
 // The rebuilt file's elements as "Default ext type" / "Override part type" lines.
@@ -27,14 +27,17 @@ std::vector<std::string> Elements(const Workspace& ws) {
         return out;
     }
     for (auto* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const char* key = e->Attribute(std::string(e->Name()) == "Default" ? "Extension" : "PartName");
+        const char* key =
+            e->Attribute(std::string(e->Name()) == "Default" ? "Extension" : "PartName");
         const char* type = e->Attribute("ContentType");
-        out.push_back(std::string(e->Name()) + " " + (key ? key : "?") + " " + (type ? type : "<NO TYPE>"));
+        out.push_back(std::string(e->Name()) + " " + (key ? key : "?") + " " +
+                      (type ? type : "<NO TYPE>"));
     }
     return out;
 }
 
-constexpr const char* kFixedRels = "Default rels application/vnd.openxmlformats-package.relationships+xml";
+constexpr const char* kFixedRels =
+    "Default rels application/vnd.openxmlformats-package.relationships+xml";
 constexpr const char* kFixedXml = "Default xml application/xml";
 
 TEST(RebuildContentTypes, PresentationWorkedExample) {
@@ -84,8 +87,9 @@ TEST(RebuildContentTypes, OneDefaultPerExtensionWhateverTheLetterCase) {
     CPowerpoint file;
     ws.Attach(file);
     file.RebuildContentTypes();
-    EXPECT_EQ(Elements(ws), (std::vector<std::string>{kFixedRels, kFixedXml, "Default png image/png",
-                                                      "Default jpeg image/jpeg", "Default jpg image/jpeg"}));
+    EXPECT_EQ(Elements(ws),
+              (std::vector<std::string>{kFixedRels, kFixedXml, "Default png image/png",
+                                        "Default jpeg image/jpeg", "Default jpg image/jpeg"}));
 }
 
 TEST(RebuildContentTypes, EveryBinaryPartGetsItsOwnType) {
@@ -102,9 +106,11 @@ TEST(RebuildContentTypes, EveryBinaryPartGetsItsOwnType) {
     file.RebuildContentTypes();
     EXPECT_EQ(Elements(ws),
               (std::vector<std::string>{
-                  kFixedRels, kFixedXml, "Override /ppt/activeX/activeX1.bin application/vnd.ms-office.activeX",
+                  kFixedRels, kFixedXml,
+                  "Override /ppt/activeX/activeX1.bin application/vnd.ms-office.activeX",
                   "Override /ppt/activeX/activeX1.xml application/vnd.ms-office.activeX+xml",
-                  "Override /ppt/embeddings/oleObject1.bin application/vnd.openxmlformats-officedocument.oleObject",
+                  "Override /ppt/embeddings/oleObject1.bin "
+                  "application/vnd.openxmlformats-officedocument.oleObject",
                   "Override /ppt/media/image1.bin image/png",
                   "Override /ppt/printerSettings/printerSettings1.bin "
                   "application/vnd.openxmlformats-officedocument.presentationml.printerSettings",
@@ -114,14 +120,16 @@ TEST(RebuildContentTypes, EveryBinaryPartGetsItsOwnType) {
 TEST(RebuildContentTypes, UnknownPartsAreReportedAndLeftToTheirExtension) {
     Workspace ws;
     ws.AddAll({"Thumbs.db", "ppt/Thumbs.db", "ppt/unknown/part1.xml", "docProps/thumbnail.jpeg",
-               "ppt/media/media1.mp4", "ppt/slides/_rels/slide1.xml.rels", "ppt/media/image1.big.png"});
+               "ppt/media/media1.mp4", "ppt/slides/_rels/slide1.xml.rels",
+               "ppt/media/image1.big.png"});
     CPowerpoint file;
     ws.Attach(file);
     CapturedDiagnostics diagnostics;
     file.RebuildContentTypes();
-    EXPECT_EQ(Elements(ws), (std::vector<std::string>{kFixedRels, kFixedXml, "Default jpeg image/jpeg",
-                                                      "Default db image/db", "Default png image/png",
-                                                      "Default mp4 video/mp4"}));
+    EXPECT_EQ(Elements(ws),
+              (std::vector<std::string>{kFixedRels, kFixedXml, "Default jpeg image/jpeg",
+                                        "Default db image/db", "Default png image/png",
+                                        "Default mp4 video/mp4"}));
     EXPECT_EQ(diagnostics.Text(), "unknow partnameunknow partnameunknow partname");
 }
 
@@ -134,7 +142,8 @@ TEST(RebuildContentTypes, EachProfileReportsInItsOwnWay) {
             CWordFile file;
             ws.Attach(file);
             file.RebuildContentTypes();
-            EXPECT_EQ(diagnostics.Text(), "unknow context type.\nunknow context type.\nunknow context type.\n");
+            EXPECT_EQ(diagnostics.Text(),
+                      "unknow context type.\nunknow context type.\nunknow context type.\n");
         } else {
             CExcelFile file;
             ws.Attach(file);
@@ -152,7 +161,8 @@ TEST(RebuildContentTypes, FoldersWithDotsAreNotParts) {
     ws.Add("ppt/v1.0/slide.xml");
     CPowerpoint file;
     ws.Attach(file);
-    ASSERT_EQ(testing::Utf8(file.partList), (std::vector<std::string>{"ppt", "ppt/v1.0", "ppt/v1.0/slide.xml"}));
+    ASSERT_EQ(testing::Utf8(file.partList),
+              (std::vector<std::string>{"ppt", "ppt/v1.0", "ppt/v1.0/slide.xml"}));
     CapturedDiagnostics diagnostics;
     file.RebuildContentTypes();
     EXPECT_EQ(Elements(ws), (std::vector<std::string>{kFixedRels, kFixedXml}));
@@ -165,7 +175,8 @@ TEST(RebuildContentTypes, MacroEnabledMainPartWhenTheVbaProjectIsThere) {
     ws.Attach(file);
     file.RebuildContentTypes();
     EXPECT_EQ(Elements(ws)[2],
-              "Override /ppt/presentation.xml application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml");
+              "Override /ppt/presentation.xml "
+              "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml");
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // WorkspaceWalks_test.cpp -- listing and emptying the workspace, links included
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "CPowerpoint.h"
 #include "DeleteFolderContents.h"
@@ -20,12 +19,13 @@ using V = std::vector<std::string>;
 
 TEST(ScanFolder, DepthFirstFolderBeforeContentsSortedByName) {
     Workspace ws;
-    ws.AddAll({"ppt/slides/slide1.xml", "_rels/.rels", "[Content_Types].xml", "ppt/presentation.xml",
-               "Thumbs.db", "ppt/media/"});
+    ws.AddAll({"ppt/slides/slide1.xml", "_rels/.rels", "[Content_Types].xml",
+               "ppt/presentation.xml", "Thumbs.db", "ppt/media/"});
     CPowerpoint file;
     ws.Attach(file);
-    EXPECT_EQ(Utf8(file.partList), (V{"Thumbs.db", "[Content_Types].xml", "_rels", "_rels/.rels", "ppt",
-                                      "ppt/media", "ppt/presentation.xml", "ppt/slides", "ppt/slides/slide1.xml"}));
+    EXPECT_EQ(Utf8(file.partList),
+              (V{"Thumbs.db", "[Content_Types].xml", "_rels", "_rels/.rels", "ppt", "ppt/media",
+                 "ppt/presentation.xml", "ppt/slides", "ppt/slides/slide1.xml"}));
 }
 
 TEST(ScanFolder, EmptyAndSingleFile) {
@@ -104,7 +104,8 @@ TEST(DeleteFolderContents, WhatCannotBeDeletedStaysAndTheRestGoes) {
             flags |= FS_IMMUTABLE_FL;
             protectedIt = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
         }
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
     }
     if (!protectedIt) {
         GTEST_SKIP() << "cannot make a file undeletable here";

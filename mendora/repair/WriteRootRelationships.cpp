@@ -27,17 +27,21 @@ struct RootRelationship {
 };
 
 constexpr RootRelationship kRows[] = {
-    {"rId3", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
-     "http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties", "docProps/app.xml",
-     When::kPartPresent},
-    {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+    {"rId3",
+     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+     "http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties",
+     "docProps/app.xml", When::kPartPresent},
+    {"rId2",
+     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
      "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
      "docProps/core.xml", When::kPartPresent},
     {"rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
-     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument", nullptr, When::kAlways},
-    {"rId4", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties",
-     "http://purl.oclc.org/ooxml/officeDocument/relationships/customProperties", "docProps/custom.xml",
-     When::kPartPresent},
+     "http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument", nullptr,
+     When::kAlways},
+    {"rId4",
+     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties",
+     "http://purl.oclc.org/ooxml/officeDocument/relationships/customProperties",
+     "docProps/custom.xml", When::kPartPresent},
 };
 
 constexpr char kNamespace[] = "http://schemas.openxmlformats.org/package/2006/relationships";
@@ -79,13 +83,15 @@ void COfficeFile::WriteRootRelationships() {
     const std::string main = MainPart(*this);
     const bool strict = IsStrict(workDir8 + main);
     tinyxml2::XMLDocument doc;
-    doc.InsertEndChild(doc.NewDeclaration(R"(xml version="1.0" encoding="utf-8" standalone="yes")"));
+    doc.InsertEndChild(
+        doc.NewDeclaration(R"(xml version="1.0" encoding="utf-8" standalone="yes")"));
     tinyxml2::XMLElement* root = doc.NewElement("Relationships");
     doc.InsertEndChild(root);
     root->SetAttribute("xmlns", kNamespace);
     for (const RootRelationship& row : kRows) {
         const std::string target = row.target != nullptr ? row.target : main;
-        if (row.when == When::kPartPresent && !platform::OpenRegularFile(workDir8 + target).IsOpen()) {
+        if (row.when == When::kPartPresent &&
+            !platform::OpenRegularFile(workDir8 + target).IsOpen()) {
             continue;
         }
         tinyxml2::XMLElement* rel = doc.NewElement("Relationship");
@@ -94,7 +100,8 @@ void COfficeFile::WriteRootRelationships() {
         rel->SetAttribute("Target", target.c_str());
         root->InsertEndChild(rel);
     }
-    platform::MakeFolder(workDir8 + "_rels");  // an existing folder is fine; a failure shows on save
+    platform::MakeFolder(workDir8 +
+                         "_rels");  // an existing folder is fine; a failure shows on save
     SaveXml(doc, workDir8 + "_rels/.rels");
 }
 

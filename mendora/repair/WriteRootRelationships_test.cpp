@@ -1,7 +1,6 @@
 // WriteRootRelationships_test.cpp -- the rebuilt _rels/.rels names only parts that are there
-#include <tinyxml2.h>
-
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
@@ -31,12 +30,13 @@ std::vector<std::string> Relationships(const Workspace& ws) {
 
 TEST(WriteRootRelationships, FullSetInFixedOrder) {
     Workspace ws;
-    ws.AddAll({"docProps/app.xml", "docProps/core.xml", "docProps/custom.xml", "ppt/presentation.xml"});
+    ws.AddAll(
+        {"docProps/app.xml", "docProps/core.xml", "docProps/custom.xml", "ppt/presentation.xml"});
     CPowerpoint file;
     ws.Attach(file);
     file.WriteRootRelationships();
-    EXPECT_EQ(ws.Read("_rels/.rels"),
-              platform::ReadWholeFile(std::string(MENDORA_TESTDATA_DIR) + "/presentation-rels.xml"));
+    EXPECT_EQ(ws.Read("_rels/.rels"), platform::ReadWholeFile(std::string(MENDORA_TESTDATA_DIR) +
+                                                              "/presentation-rels.xml"));
 }
 
 TEST(WriteRootRelationships, PropertiesPartsOnlyWhenSalvaged) {
@@ -45,8 +45,9 @@ TEST(WriteRootRelationships, PropertiesPartsOnlyWhenSalvaged) {
     CWordFile file;
     ws.Attach(file);
     file.WriteRootRelationships();
-    EXPECT_EQ(Relationships(ws), (std::vector<std::string>{"rId2 docProps/core.xml core-properties",
-                                                           "rId1 word/document.xml officeDocument"}));
+    EXPECT_EQ(Relationships(ws),
+              (std::vector<std::string>{"rId2 docProps/core.xml core-properties",
+                                        "rId1 word/document.xml officeDocument"}));
 }
 
 TEST(WriteRootRelationships, MainPartIsAlwaysNamed) {
@@ -60,16 +61,18 @@ TEST(WriteRootRelationships, MainPartIsAlwaysNamed) {
 
 TEST(WriteRootRelationships, MainPartUnderAnotherNameIsFound) {
     Workspace ws;
-    ws.AddAll({"excel/_rels/workbook.xml.rels", "excel/workbook.xml", "ppt/_rels/presentation2.xml.rels",
-               "ppt/presentation2.xml"});
+    ws.AddAll({"excel/_rels/workbook.xml.rels", "excel/workbook.xml",
+               "ppt/_rels/presentation2.xml.rels", "ppt/presentation2.xml"});
     CExcelFile excel;
     ws.Attach(excel);
     excel.WriteRootRelationships();
-    EXPECT_EQ(Relationships(ws), (std::vector<std::string>{"rId1 excel/workbook.xml officeDocument"}));
+    EXPECT_EQ(Relationships(ws),
+              (std::vector<std::string>{"rId1 excel/workbook.xml officeDocument"}));
     CPowerpoint powerpoint;
     ws.Attach(powerpoint);
     powerpoint.WriteRootRelationships();
-    EXPECT_EQ(Relationships(ws), (std::vector<std::string>{"rId1 ppt/presentation2.xml officeDocument"}));
+    EXPECT_EQ(Relationships(ws),
+              (std::vector<std::string>{"rId1 ppt/presentation2.xml officeDocument"}));
 }
 
 TEST(WriteRootRelationships, StrictPackageGetsStrictTypes) {
@@ -81,9 +84,11 @@ TEST(WriteRootRelationships, StrictPackageGetsStrictTypes) {
     ws.Attach(file);
     file.WriteRootRelationships();
     const std::string rels = ws.Read("_rels/.rels");
-    EXPECT_NE(rels.find("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"), std::string::npos);
-    EXPECT_NE(rels.find("http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties"),
+    EXPECT_NE(rels.find("http://purl.oclc.org/ooxml/officeDocument/relationships/officeDocument"),
               std::string::npos);
+    EXPECT_NE(
+        rels.find("http://purl.oclc.org/ooxml/officeDocument/relationships/extendedProperties"),
+        std::string::npos);
 }
 
 }  // namespace

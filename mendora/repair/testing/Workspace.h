@@ -1,11 +1,11 @@
 // Workspace.h -- a scratch repair workspace filled with named parts (test support)
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "COfficeFile.h"
 #include "Diagnostics.h"
@@ -22,7 +22,8 @@ public:
 
     // Creates the file (contents default to a small XML text).
     void Add(const std::string& name, const std::string& contents = "<x/>") {
-        for (size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1)) {
+        for (size_t slash = name.find('/'); slash != std::string::npos;
+             slash = name.find('/', slash + 1)) {
             platform::MakeFolder(root_ + name.substr(0, slash));
         }
         if (!name.ends_with("/")) {
@@ -30,7 +31,8 @@ public:
         }
     }
     void AddAll(const std::vector<std::string>& names) {
-        for (const std::string& n : names) Add(n);
+        for (const std::string& n : names)
+            Add(n);
     }
 
     // Points the repairer at this workspace and scans it.
@@ -64,7 +66,8 @@ private:
 
 inline std::vector<std::string> Utf8(const std::vector<std::u16string>& list) {
     std::vector<std::string> out;
-    for (const auto& s : list) out.push_back(platform::Utf16ToUtf8(s));
+    for (const auto& s : list)
+        out.push_back(platform::Utf16ToUtf8(s));
     return out;
 }
 
