@@ -13,26 +13,20 @@ constexpr std::u16string_view kKeywords[] = {u"media", u"embeddings", u"activeX"
 // Word's own table: the fragments are mostly bare file names, so a glossary
 // document's parts would be taken for the main document's; the glossary rows
 // therefore come first.
+// clang-format off
 constexpr PartTypeRow kParts[] = {
-    {u"/word/glossary/document.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml"},
+    {u"/word/glossary/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml"},
     {u"document.xml", kDocumentMain, kDocumentMacroMain},
     {u"styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"},
     {u"app.xml", kExtendedProperties},
     {u"core.xml", kCoreProperties},
-    {u"numbering.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"},
-    {u"settings.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"},
-    {u"fontTable.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml"},
-    {u"webSettings.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.webSettings+xml"},
+    {u"numbering.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"},
+    {u"settings.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml"},
+    {u"fontTable.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml"},
+    {u"webSettings.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.webSettings+xml"},
     {u"theme1.xml", kTheme},
-    {u"footnotes.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"},
-    {u"endnotes.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml"},
+    {u"footnotes.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml"},
+    {u"endnotes.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.endnotes+xml"},
     {u"itemProps1.xml", kCustomXmlProperties},
     {u"stylesWithEffects.xml", "application/vnd.ms-word.stylesWithEffects+xml"},
     {u"/word/charts/chartEx", kChartEx},
@@ -45,12 +39,9 @@ constexpr PartTypeRow kParts[] = {
     {u"/word/diagrams/layout", kDiagramLayout},
     {u"/word/people.xml", "application/vnd.ms-word.people+xml"},
     {u"custom.xml", kCustomProperties},
-    {u"/word/comments.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml"},
-    {u"/word/commentsIds.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml"},
-    {u"/word/commentsExtended.xml",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml"},
+    {u"/word/comments.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml"},
+    {u"/word/commentsIds.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml"},
+    {u"/word/commentsExtended.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml"},
     {u"/word/charts/colors", kChartColorStyle},
     {u"/word/charts/style", kChartStyle},
     {u"/word/diagrams/drawing", kDiagramDrawing},
@@ -65,14 +56,16 @@ constexpr PartTypeRow kParts[] = {
     {u"/docMetadata/LabelInfo", kClassificationLabels},
     {u"/_xmlsignatures/sig", kXmlSignature},
 };
+// clang-format on
 
+// clang-format off
 constexpr BinaryTypeRow kBinaries[] = {
     {u"activeX", kActiveXBinary},
-    {u"printerSettings",
-     "application/vnd.openxmlformats-officedocument.wordprocessingml.printerSettings"},
+    {u"printerSettings", "application/vnd.openxmlformats-officedocument.wordprocessingml.printerSettings"},
     {u"vbaProject", kVbaProject},
     {u"", kOleObject},
 };
+// clang-format on
 
 constexpr FormatProfile kProfile{
     "document",           kKeywords,      kParts, kBinaries, "unknow context type.\n",

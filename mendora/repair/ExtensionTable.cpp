@@ -15,6 +15,7 @@ struct ExtensionRow {
 };
 
 // Row i has code i.
+// clang-format off
 constexpr ExtensionRow kRows[] = {
     {u"jpeg", Rule::kImage, {}},
     {u"jpg", Rule::kImage, {}},
@@ -46,6 +47,7 @@ constexpr ExtensionRow kRows[] = {
     {u"svg+xml", Rule::kFixed, "image/svg+xml"},
     {u"vml", Rule::kFixed, "application/vnd.openxmlformats-officedocument.vmlDrawing"},
 };
+// clang-format on
 
 // Media and package files that are not images, and images whose type is not
 // "image/" + extension: without these, a video would be declared an image.
@@ -53,6 +55,7 @@ struct MediaRow {
     std::string_view extension;
     std::string_view contentType;
 };
+// clang-format off
 constexpr MediaRow kMedia[] = {
     {"mp4", "video/mp4"},
     {"m4v", "video/mp4"},
@@ -93,6 +96,7 @@ constexpr MediaRow kMedia[] = {
     {"odt", "application/vnd.oasis.opendocument.text"},
     {"zip", "application/zip"},
 };
+// clang-format on
 
 std::string Lower(std::u16string_view text) {
     std::string out = platform::Utf16ToUtf8(text);

@@ -66,20 +66,17 @@ constexpr std::string_view kXmlSignature =
 
 // The workbook part names that the presentation table carries as well, in the
 // same order: charts and SmartArt of a presentation bring workbook parts along.
+// clang-format off
 constexpr auto kWorkbookPartRun = std::to_array<PartTypeRow>({
     {u"styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"},
     {u"app.xml", kExtendedProperties},
     {u"core.xml", kCoreProperties},
     {u"custom.xml", kCustomProperties},
     {u"theme1.xml", kTheme},
-    {u"/xl/sharedStrings",
-     "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"},
-    {u"/xl/pivotTables/pivotTable",
-     "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"},
-    {u"/xl/pivotCache/pivotCacheDefinition",
-     "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"},
-    {u"/xl/pivotCache/pivotCacheRecords",
-     "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml"},
+    {u"/xl/sharedStrings", "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"},
+    {u"/xl/pivotTables/pivotTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"},
+    {u"/xl/pivotCache/pivotCacheDefinition", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"},
+    {u"/xl/pivotCache/pivotCacheRecords", "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml"},
     {u"/xl/tables/table", "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"},
     {u"/xl/drawings/drawing", kDrawing},
     {u"/xl/diagrams/layout", kDiagramLayout},
@@ -92,15 +89,13 @@ constexpr auto kWorkbookPartRun = std::to_array<PartTypeRow>({
     {u"/xl/charts/colors", kChartColorStyle},
     {u"/customXml/itemProps", kCustomXmlProperties},
     {u"/xl/calcChain", "application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"},
-    {u"/xl/queryTables/queryTable",
-     "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml"},
-    {u"/xl/connections",
-     "application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml"},
+    {u"/xl/queryTables/queryTable", "application/vnd.openxmlformats-officedocument.spreadsheetml.queryTable+xml"},
+    {u"/xl/connections", "application/vnd.openxmlformats-officedocument.spreadsheetml.connections+xml"},
     {u"/xl/diagrams/drawing", kDiagramDrawing},
-    {u"/xl/externalLinks/externalLink",
-     "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"},
+    {u"/xl/externalLinks/externalLink", "application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml"},
     {u"/xl/comments", "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml"},
 });
+// clang-format on
 
 // Tables are built from runs of rows; one run can serve several tables.
 template <typename T, size_t... N>
