@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tinyxml2.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/Files.h"
 #include "platform/testing/ScratchFolder.h"
@@ -203,6 +206,32 @@ TEST(MendoraCli, FailedRunLeavesAnExistingOutputAndNoLitter) {
         EXPECT_EQ(std::string(e->d_name).find(".mendora-"), std::string::npos) << e->d_name;
     }
     ::closedir(d);
+}
+
+// A run killed mid-way leaves its workspace; the next run removes it, and
+// leaves alone the workspace of a run that is still going.
+TEST(MendoraCli, WorkspacesOfKilledRunsAreRemoved) {
+    platform::testing::ScratchFolder dir;
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", dir.Path().c_str(), 1);
+    const std::string temp = dir / ("mendora-" + std::to_string(::geteuid()));
+    ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = temp + "/cli-" + std::to_string(gone) + "-abcdef";
+    const std::string alive = temp + "/cli-" + std::to_string(::getpid()) + "-abcdef";
+    for (const std::string& w : {dead, alive}) {
+        ASSERT_TRUE(platform::MakeFolder(w) && platform::MakeFolder(w + "/ppt"));
+        ASSERT_TRUE(platform::WriteWholeFile(w + "/ppt/slide.xml", "<s/>"));
+    }
+    const CliRun run = RunCli({"repair", MENDORA_SAMPLE, dir / "out.pptx"}, dir.Path());
+    old ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(platform::IsFolder(dead));
+    EXPECT_TRUE(platform::IsRegularFile(alive + "/ppt/slide.xml"));
 }
 
 TEST(MendoraCli, HelpAndVersion) {

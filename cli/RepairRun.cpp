@@ -14,6 +14,7 @@
 #include "CreateOfficeFile.h"
 #include "DeleteFolderContents.h"
 #include "Diagnostics.h"
+#include "Interrupts.h"
 #include "PackageCheck.h"
 #include "platform/Files.h"
 #include "platform/PrivateTemp.h"
@@ -42,7 +43,7 @@ public:
         if (!temp) {
             return false;
         }
-        std::string pattern = *temp + "cli-XXXXXX";
+        std::string pattern = WorkspacePattern(*temp);
         if (::mkdtemp(pattern.data()) == nullptr) {
             *err = "cannot create a workspace in " + *temp + ": " + Errno();
             return false;
@@ -75,6 +76,7 @@ public:
             return false;
         }
         ::close(fd);
+        SetPendingOutput(path_);
         return true;
     }
     // Gives the file the permissions a new file gets (mkstemp made it 0600)
@@ -88,11 +90,13 @@ public:
             return false;
         }
         path_.clear();
+        SetPendingOutput("");
         return true;
     }
     ~PendingOutput() {
         if (!path_.empty()) {
             ::unlink(path_.c_str());
+            SetPendingOutput("");
         }
     }
     const std::string& Path() const { return path_; }

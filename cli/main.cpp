@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "CliOptions.h"
+#include "Interrupts.h"
 #include "RepairRun.h"
 #include "Report.h"
+#include "platform/PrivateTemp.h"
 
 #ifndef MENDORA_VERSION
 #define MENDORA_VERSION "0"
@@ -86,6 +88,10 @@ int main(int argc, char** argv) {
             return 0;
         case CliOptions::Action::kRepair:
             break;
+    }
+    InstallInterruptHandlers();
+    if (const auto temp = platform::PrivateTempFolder(nullptr)) {
+        RemoveAbandonedWorkspaces(*temp);
     }
     try {
         return RunRepairs(*options);

@@ -62,7 +62,8 @@ void ReadZeroFilled(int fd, unsigned char* out, size_t length, uint64_t offset) 
 }
 
 // The length of a stored entry's data when it is proven whole, else 0.
-uint64_t ProvenStoredLength(int fd, const LocalEntry& entry, uint64_t size, SearchAllowance* allowance) {
+uint64_t ProvenStoredLength(int fd, const LocalEntry& entry, uint64_t size,
+                            SearchAllowance* allowance) {
     const LocalHeader& h = entry.header;
     if (h.compressionMethod != kMethodStored) {
         return 0;
@@ -134,60 +135,49 @@ std::vector<LocalEntry> ScanLocalHeaders(int sourceFd, int64_t sourceSize) {
     const uint64_t size = uint64_t(sourceSize);
     // Windows at p with p + 4 < size are the only ones examined.
     const uint64_t windowEnd = size - 4;
+    // The block holds the windows [blockStart, blockEnd) and the 3 bytes after
+    // them. It is kept while the walk stays inside it: a package of many small
+    // entries has thousands of headers per block.
     std::vector<unsigned char> block(kBlockSize + 3);
+    uint64_t blockStart = 0, blockEnd = 0;
     // Descriptor searches of streamed stored entries share this, so a file of
     // many such headers costs a bounded number of passes.
     SearchAllowance allowance{2 * size + (16u << 20)};
 
-    uint64_t p = 0;
-    while (p < windowEnd) {
-        if (!SkipHole(sourceFd, &p)) {
-            break;  // nothing but a hole from p on: zeros hold no signature
+    for (uint64_t p = 0; p < windowEnd;) {
+        if (p < blockStart || p >= blockEnd) {
+            if (!SkipHole(sourceFd, &p) || p >= windowEnd) {
+                break;  // nothing but a hole from p on: zeros hold no signature
+            }
+            blockStart = p;
+            blockEnd = std::min<uint64_t>(p + kBlockSize, windowEnd);
+            ReadZeroFilled(sourceFd, block.data(), size_t(blockEnd - p) + 3, p);
         }
-        if (p >= windowEnd) {
-            break;
-        }
-        // The block holds the windows [p, blockEnd) and the 3 bytes after them.
-        const uint64_t blockEnd = std::min<uint64_t>(p + kBlockSize, windowEnd);
-        const size_t length = size_t(blockEnd - p) + 3;
-        ReadZeroFilled(sourceFd, block.data(), length, p);
-
-        uint64_t next = blockEnd;  // where the walk goes on if this block holds nothing
         const unsigned char* base = block.data();
-        const unsigned char* cursor = base;
-        const unsigned char* last = base + (blockEnd - p);
-        bool stop = false;
-        while (cursor < last) {
-            const auto* hit =
-                static_cast<const unsigned char*>(std::memchr(cursor, 'P', size_t(last - cursor)));
-            if (hit == nullptr) {
-                break;
-            }
-            const uint32_t window = ReadLe32(hit);
-            const uint64_t at = p + uint64_t(hit - base);
-            if (window == kEndOfCentralDirectorySignature) {
-                stop = true;
-                break;
-            }
-            if (window != kLocalHeaderSignature) {
-                cursor = hit + 1;
-                continue;
-            }
-            LocalEntry entry;
-            const uint64_t standsAt = ReadEntry(sourceFd, at, size, &allowance, &entry);
-            entries.push_back(std::move(entry));
-            const uint64_t q = standsAt - 3;
-            if (q + 4 >= size) {
-                stop = true;
-                break;
-            }
-            next = q;
-            break;  // the walk resumes at q, which may lie in another block
+        const unsigned char* last = base + (blockEnd - blockStart);
+        const auto* hit = static_cast<const unsigned char*>(
+            std::memchr(base + (p - blockStart), 'P', size_t(last - (base + (p - blockStart)))));
+        if (hit == nullptr) {
+            p = blockEnd;
+            continue;
         }
-        if (stop) {
+        const uint32_t window = ReadLe32(hit);
+        const uint64_t at = blockStart + uint64_t(hit - base);
+        if (window == kEndOfCentralDirectorySignature) {
             break;
         }
-        p = next;
+        if (window != kLocalHeaderSignature) {
+            p = at + 1;
+            continue;
+        }
+        LocalEntry entry;
+        const uint64_t standsAt = ReadEntry(sourceFd, at, size, &allowance, &entry);
+        entries.push_back(std::move(entry));
+        const uint64_t q = standsAt - 3;
+        if (q + 4 >= size) {
+            break;
+        }
+        p = q;
     }
     return entries;
 }
