@@ -93,6 +93,17 @@ TEST_F(Pack, SecondPackageReplacesTheFirst) {
     EXPECT_EQ(entries.size(), 3u);
 }
 
+TEST_F(Pack, NamesComeBackByteForByteWhateverTheirCharacterSet) {
+    const std::string cp437 = "ppt/m\x81\xE9.xml";  // an old writer's code page, not UTF-8
+    const std::string utf8 = "ppt/caf\xC3\xA9.xml";
+    ASSERT_TRUE(Salvage(ZipBytes().File(cp437, "1").File(utf8, "2").Bytes()));
+    ASSERT_TRUE(Pack_());
+    const E entries = ReadZip(Output());
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[0], (ZipEntry{cp437, "1"}));
+    EXPECT_EQ(entries[1], (ZipEntry{utf8, "2"}));
+}
+
 TEST_F(Pack, DuplicateNamesKeepTheFirstAdd) {
     ASSERT_TRUE(Salvage(ZipBytes().File("a.xml", "old").File("a.xml", "new").Bytes()));
     ASSERT_TRUE(Pack_());
