@@ -18,7 +18,9 @@ constexpr size_t kOutputChunk = 128 * 1024;
 constexpr size_t kSearchBlock = 256 * 1024;
 constexpr size_t kLongestDescriptor = 24;  // signature, CRC, two 8-byte sizes
 
-uint64_t ReadLe64(const unsigned char* p) { return ReadLe32(p) | uint64_t(ReadLe32(p + 4)) << 32; }
+uint64_t ReadLe64(const unsigned char* p) {
+    return ReadLe32(p) | uint64_t(ReadLe32(p + 4)) << 32;
+}
 
 // The CRC that a descriptor at `b` (d = its position) records for the bytes
 // before it, if it records `length` as both sizes; `room` bytes follow b in the
@@ -40,6 +42,19 @@ bool DescriptorMatches(const unsigned char* b, uint64_t room, uint64_t length, u
         return true;
     }
     return false;
+}
+
+// The decoders' buffers, allocated once per extraction thread rather than once
+// per entry: a package of thousands of small parts would otherwise spend much
+// of its time allocating and zero-filling them.
+struct DecodeBuffers {
+    std::vector<unsigned char> in = std::vector<unsigned char>(kInputChunk);
+    std::vector<unsigned char> out = std::vector<unsigned char>(kOutputChunk);
+};
+
+DecodeBuffers& ThreadBuffers() {
+    thread_local DecodeBuffers buffers;
+    return buffers;
 }
 
 }  // namespace
@@ -74,13 +89,14 @@ InflateResult InflateRange(int fd, uint64_t offset, uint64_t maxInput, uint64_t 
         return result;
     }
     const std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&zs, inflateEnd);
-    std::vector<unsigned char> in(kInputChunk);
-    std::vector<unsigned char> out(kOutputChunk);
+    std::vector<unsigned char>& in = ThreadBuffers().in;
+    std::vector<unsigned char>& out = ThreadBuffers().out;
     uint64_t position = offset;
     while (sink.WantsMore()) {
         if (zs.avail_in == 0) {
             const size_t want = size_t(std::min<uint64_t>(in.size(), inputLeft));
-            const size_t got = want == 0 ? 0 : platform::ReadAt(fd, in.data(), want, int64_t(position));
+            const size_t got =
+                want == 0 ? 0 : platform::ReadAt(fd, in.data(), want, int64_t(position));
             if (got == 0) {
                 break;  // input ran out: keep what was decoded
             }
@@ -115,11 +131,10 @@ void CopyRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize, Ou
         return;
     }
     uint64_t left = std::min(length, sourceSize - offset);
-    std::vector<unsigned char> buffer(kOutputChunk);
+    std::vector<unsigned char>& buffer = ThreadBuffers().out;
     while (left > 0 && sink.WantsMore()) {
-        const size_t got =
-            platform::ReadAt(fd, buffer.data(), size_t(std::min<uint64_t>(buffer.size(), left)),
-                             int64_t(offset));
+        const size_t got = platform::ReadAt(
+            fd, buffer.data(), size_t(std::min<uint64_t>(buffer.size(), left)), int64_t(offset));
         if (got == 0 || !sink.Write(buffer.data(), got)) {
             return;
         }
@@ -150,8 +165,8 @@ std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64
         if (positions == 0) {
             break;
         }
-        const size_t got = platform::ReadAt(fd, block.data(), positions + kLongestDescriptor,
-                                            int64_t(start));
+        const size_t got =
+            platform::ReadAt(fd, block.data(), positions + kLongestDescriptor, int64_t(start));
         for (size_t i = 0; i < positions; ++i) {
             uint32_t recorded = 0;
             const uint64_t length = start + i - dataOffset;
@@ -169,14 +184,15 @@ std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64
     return std::nullopt;
 }
 
-uint64_t FindStoredDataLength(int fd, uint64_t dataOffset, uint64_t nextHeader,
-                              uint64_t sourceSize, SearchAllowance* allowance) {
+uint64_t FindStoredDataLength(int fd, uint64_t dataOffset, uint64_t nextHeader, uint64_t sourceSize,
+                              SearchAllowance* allowance) {
     const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextHeader, sourceSize));
     return FindStoredDescriptor(fd, dataOffset, nextHeader, sourceSize, allowance)
         .value_or(fallbackEnd - dataOffset);
 }
 
-std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize) {
+std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length,
+                                     uint64_t sourceSize) {
     if (offset > sourceSize || length > sourceSize - offset) {
         return std::nullopt;
     }

@@ -23,20 +23,20 @@ struct ExtensionRow {
 // Formats that carry their own compression (images, audio, video, packages), and
 // the markup that makes up most of a package.
 constexpr ExtensionRow kExtensions[] = {
-    {"png", Kind::kStore},   {"jpg", Kind::kStore},   {"jpeg", Kind::kStore},
-    {"jpe", Kind::kStore},   {"gif", Kind::kStore},   {"wdp", Kind::kStore},
-    {"jxr", Kind::kStore},   {"hdp", Kind::kStore},   {"webp", Kind::kStore},
-    {"heic", Kind::kStore},  {"avif", Kind::kStore},  {"mp4", Kind::kStore},
-    {"m4v", Kind::kStore},   {"m4a", Kind::kStore},   {"mov", Kind::kStore},
-    {"mp3", Kind::kStore},   {"wma", Kind::kStore},   {"wmv", Kind::kStore},
-    {"avi", Kind::kSample},  {"ogg", Kind::kStore},   {"oga", Kind::kStore},
-    {"ogv", Kind::kStore},   {"webm", Kind::kStore},  {"aac", Kind::kStore},
-    {"flac", Kind::kStore},  {"zip", Kind::kStore},   {"gz", Kind::kStore},
-    {"xlsx", Kind::kStore},  {"xlsm", Kind::kStore},  {"xlsb", Kind::kStore},
-    {"docx", Kind::kStore},  {"docm", Kind::kStore},  {"pptx", Kind::kStore},
-    {"pptm", Kind::kStore},  {"sldx", Kind::kStore},  {"odt", Kind::kStore},
+    {"png", Kind::kStore},   {"jpg", Kind::kStore},    {"jpeg", Kind::kStore},
+    {"jpe", Kind::kStore},   {"gif", Kind::kStore},    {"wdp", Kind::kStore},
+    {"jxr", Kind::kStore},   {"hdp", Kind::kStore},    {"webp", Kind::kStore},
+    {"heic", Kind::kStore},  {"avif", Kind::kStore},   {"mp4", Kind::kStore},
+    {"m4v", Kind::kStore},   {"m4a", Kind::kStore},    {"mov", Kind::kStore},
+    {"mp3", Kind::kStore},   {"wma", Kind::kStore},    {"wmv", Kind::kStore},
+    {"avi", Kind::kSample},  {"ogg", Kind::kStore},    {"oga", Kind::kStore},
+    {"ogv", Kind::kStore},   {"webm", Kind::kStore},   {"aac", Kind::kStore},
+    {"flac", Kind::kStore},  {"zip", Kind::kStore},    {"gz", Kind::kStore},
+    {"xlsx", Kind::kStore},  {"xlsm", Kind::kStore},   {"xlsb", Kind::kStore},
+    {"docx", Kind::kStore},  {"docm", Kind::kStore},   {"pptx", Kind::kStore},
+    {"pptm", Kind::kStore},  {"sldx", Kind::kStore},   {"odt", Kind::kStore},
     {"xml", Kind::kDeflate}, {"rels", Kind::kDeflate}, {"vml", Kind::kDeflate},
-    {"txt", Kind::kDeflate}, {"svg", Kind::kDeflate}, {"emf", Kind::kDeflate},
+    {"txt", Kind::kDeflate}, {"svg", Kind::kDeflate},  {"emf", Kind::kDeflate},
     {"wmf", Kind::kDeflate}, {"bmp", Kind::kDeflate},
 };
 
@@ -82,7 +82,7 @@ bool SampleShrinks(int fd, uint64_t size) {
 
 }  // namespace
 
-PackMethod ChoosePackMethod(std::string_view entryName, int fd, uint64_t size) {
+PackMethod ChoosePackMethod(std::string_view entryName, const std::string& path, uint64_t size) {
     const PackMethod store{false, 0};
     const PackMethod deflate{true, kPackDeflateLevel};
     if (size == 0) {
@@ -96,7 +96,8 @@ PackMethod ChoosePackMethod(std::string_view entryName, int fd, uint64_t size) {
         case Kind::kSample:
             break;
     }
-    return SampleShrinks(fd, size) ? deflate : store;
+    const platform::UniqueFd fd = platform::OpenRegularFile(path);
+    return fd.IsOpen() && SampleShrinks(fd.Get(), size) ? deflate : store;
 }
 
 }  // namespace plexarc

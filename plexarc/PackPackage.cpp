@@ -2,6 +2,8 @@
 #include "PackPackage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "PackMethod.h"
@@ -20,15 +22,15 @@ void AddFolder(zip_t* archive, const std::string& name) {
 void AddOne(zip_t* archive, const std::u16string& name16, const std::u16string& path16) {
     const std::string name = platform::Utf16ToUtf8(name16);
     const std::string path = platform::Utf16ToUtf8(path16);
-    PackMethod method{};
-    {
-        const platform::UniqueFd fd = platform::OpenRegularFile(path);
-        if (!fd.IsOpen()) {
-            AddFolder(archive, name);
-            return;
-        }
-        method = ChoosePackMethod(name, fd.Get(), uint64_t(platform::FileSize(fd.Get()).value_or(0)));
+    // Only a regular file the packer can read becomes a file entry; anything
+    // else (missing, a folder, unreadable) stands as a folder entry.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(path.c_str(), R_OK) != 0) {
+        AddFolder(archive, name);
+        return;
     }
+    const PackMethod method = ChoosePackMethod(name, path, uint64_t(st.st_size));
     // A file source is read only while the archive is written, one file at a
     // time, so memory stays flat and each file is packed as it is then.
     zip_source_t* source = zip_source_file(archive, path.c_str(), 0, 0);
