@@ -1,0 +1,650 @@
+#!/usr/bin/env python3
+# check-repairs.py -- damage real packages, repair them, and ask LibreOffice to open the repairs
+#
+#   tests/libreoffice/check-repairs.py [options] MENDORA_CLI CORPUS_DIR WORK_DIR
+#
+# For every sound package of the corpus that mendora-cli accepts, the original
+# is first converted to PDF by LibreOffice (an original that does not convert
+# is reported and skipped). Then each is damaged in the ways of KINDS, every
+# damaged copy is repaired with mendora-cli (one batch per kind, --json), the
+# report and the repaired packages are checked, and every repaired copy is
+# converted to PDF. A copy "opens" when LibreOffice made a PDF with a page.
+#
+# Only the kinds that leave every part intact can fail the check: a repaired
+# copy of those must be written, reported as the damage asks, keep every part
+# byte for byte, and open wherever its original opens. A truncated copy has
+# lost parts for good, so its results are reported and never fail the check.
+#
+# With --tools, the same damaged copies also go through the peers for
+# comparison (report only): "unrepaired" (the damaged copy as it is),
+# "bsdtar-zip" (bsdtar -xf, then zip -r) and "zip-FF" (zip -FF).
+#
+# The damaged and repaired copies and their PDFs stay in WORK_DIR when the
+# check fails, or with --keep. MENDORA_CORPUS_DIR, when set, replaces
+# CORPUS_DIR, as for the other corpus tests. Exit status: 0 pass, 1 failure,
+# 77 when LibreOffice or the corpus is not there (CTest counts that as skipped).
+import argparse
+import concurrent.futures
+import dataclasses
+import io
+import json
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zipfile
+from pathlib import Path
+from xml.etree import ElementTree
+
+SKIP = 77
+FORMATS = ('pptx', 'docx', 'xlsx')
+ACCEPTED_ENDINGS = ('pptx', 'docx', 'xlsx', 'XLSX')  # what mendora-cli takes; .pptm and .xlsm are not
+CONTENT_TYPES = '[Content_Types].xml'
+ROOT_RELS = '_rels/.rels'
+BOOKKEEPING = (CONTENT_TYPES, ROOT_RELS)
+
+# The import filter is named so that a copy LibreOffice cannot read as a package
+# is refused instead of being opened as plain text; only the first page is
+# exported, since making a page is the proof and long decks take a minute in full.
+FILTERS = {
+    'pptx': ('Impress MS PowerPoint 2007 XML', 'impress_pdf_Export'),
+    'docx': ('MS Word 2007 XML', 'writer_pdf_Export'),
+    'xlsx': ('Calc MS Excel 2007 XML', 'calc_pdf_Export'),
+}
+FIRST_PAGE = '{"PageRange":{"type":"string","value":"1"}}'
+
+
+def Say(text):
+    print(text, flush=True)
+
+
+# ---------------------------------------------------------------- damage
+
+
+def CentralDirectoryOffset(data):
+    """Offset of the first central directory header, read from the end record."""
+    end = data.rfind(b'PK\x05\x06')
+    if end < 0 or end + 22 > len(data):
+        raise ValueError('no end of central directory record')
+    offset = struct.unpack_from('<I', data, end + 16)[0]
+    if offset == 0xFFFFFFFF:  # the real offset is in the zip64 end record
+        locator = end - 20
+        if data[locator:locator + 4] != b'PK\x06\x07':
+            raise ValueError('zip64 offset without a zip64 locator')
+        record = struct.unpack_from('<Q', data, locator + 8)[0]
+        offset = struct.unpack_from('<Q', data, record + 48)[0]
+    if data[offset:offset + 4] != b'PK\x01\x02':
+        raise ValueError(f'no central directory header at offset {offset}')
+    return offset
+
+
+class Unseekable:
+    """A write-only stream: zipfile then writes every entry with a data
+    descriptor and zero sizes in its local header, as a streaming writer does."""
+
+    def __init__(self):
+        self.buffer = io.BytesIO()
+
+    def write(self, data):
+        return self.buffer.write(data)
+
+    def flush(self):
+        pass
+
+
+def FreshInfo(info):
+    """The entry's name, time, method and attributes, without the original's
+    offsets, flags and extra fields, which would not hold in a new archive."""
+    fresh = zipfile.ZipInfo(info.filename, info.date_time)
+    fresh.compress_type = info.compress_type
+    fresh.external_attr = info.external_attr
+    fresh.create_system = info.create_system
+    fresh.comment = info.comment
+    return fresh
+
+
+def Rewrite(data, change=lambda name, body: body, streamed=False):
+    """The package rewritten entry by entry in the same order; change() returns
+    an entry's new bytes, or None to leave it out."""
+    target = Unseekable() if streamed else io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(data)) as source, zipfile.ZipFile(target, 'w') as out:
+        for info in source.infolist():
+            body = change(info.filename, source.read(info))
+            if body is not None:
+                out.writestr(FreshInfo(info), body)
+    return (target.buffer if streamed else target).getvalue()
+
+
+def Without(part):
+    return lambda data: Rewrite(data, lambda name, body: None if name == part else body)
+
+
+def HalfOf(part):
+    return lambda data: Rewrite(data, lambda name, body: body[:len(body) // 2] if name == part else body)
+
+
+@dataclasses.dataclass(frozen=True)
+class Kind:
+    name: str
+    make: object  # original bytes -> damaged bytes
+    intact: bool  # every part survives: a failure here fails the check
+    damagedPart: str = ''  # the report field that must say "rebuilt"
+
+
+KINDS = [
+    Kind('truncated-80', lambda data: data[:len(data) * 8 // 10], intact=False),
+    Kind('no-central-directory', lambda data: data[:CentralDirectoryOffset(data)], intact=True),
+    Kind('no-content-types', Without(CONTENT_TYPES), True, 'contentTypes'),
+    Kind('broken-content-types', HalfOf(CONTENT_TYPES), True, 'contentTypes'),
+    Kind('no-rels', Without(ROOT_RELS), True, 'relationships'),
+    Kind('broken-rels', HalfOf(ROOT_RELS), True, 'relationships'),
+    Kind('streamed', lambda data: Rewrite(data, streamed=True), intact=True),
+]
+
+
+# ---------------------------------------------------------------- trials
+
+
+@dataclasses.dataclass
+class Trial:
+    """One damaged copy of one original, as one tool left it."""
+    original: Path
+    kind: Kind
+    damaged: Path
+    candidate: Path = None  # what the tool wrote; None when it wrote nothing
+    repaired: bool = False  # the tool says it succeeded (for a peer: it wrote a package)
+    problems: list = dataclasses.field(default_factory=list)  # the report and the run
+    partProblems: list = dataclasses.field(default_factory=list)  # parts lost or changed
+    pages: int = 0
+
+    @property
+    def fmt(self):
+        return self.original.suffix[1:].lower()
+
+
+def DamagedName(original, kind):
+    return f'{original.stem}.{kind.name}{original.suffix}'
+
+
+def MakeDamaged(originals, kinds, folder):
+    """{kind name: [(original, damaged path)]}; a copy that cannot be made is reported."""
+    folder.mkdir(parents=True)
+    made = {kind.name: [] for kind in kinds}
+    for original in originals:
+        data = original.read_bytes()
+        for kind in kinds:
+            try:
+                damaged = kind.make(data)
+            except (ValueError, zipfile.BadZipFile) as e:
+                Say(f'  cannot make {kind.name} of {original.name}: {e}')
+                continue
+            path = folder / DamagedName(original, kind)
+            path.write_bytes(damaged)
+            made[kind.name].append((original, path))
+    return made
+
+
+# ---------------------------------------------------------------- mendora-cli
+
+
+def FateProblems(kind, result):
+    """A damaged bookkeeping part must be reported rebuilt; a sound one must not."""
+    problems = []
+    for field in ('contentTypes', 'relationships'):
+        fate = result.get(field)
+        if field == kind.damagedPart and fate != 'rebuilt':
+            problems.append(f'report says {field} {fate}, expected rebuilt')
+        elif field != kind.damagedPart and fate == 'rebuilt':
+            problems.append(f'report says {field} rebuilt, but it was not damaged')
+    return problems
+
+
+def ResultProblems(kind, result, expectedOutput):
+    problems = []
+    if result.get('output') != str(expectedOutput):
+        problems.append(f'report names output {result.get("output")!r}')
+    written = expectedOutput.is_file()
+    if result.get('ok') is not True:
+        if written:
+            problems.append('report says failed, but the output exists')
+        return problems + [f'not repaired: {result.get("error")}']
+    if not written:
+        return problems + ['report says ok, but no output was written']
+    if result.get('bytesWritten') != expectedOutput.stat().st_size:
+        problems.append(f'report says {result.get("bytesWritten")} bytes written, '
+                        f'file has {expectedOutput.stat().st_size}')
+    # A truncated copy may have lost either part, so only an intact one is held to the fates.
+    return problems + (FateProblems(kind, result) if kind.intact else [])
+
+
+def ParseReport(stdout, inputs):
+    report = json.loads(stdout)
+    results = report['results']
+    if [r.get('input') for r in results] != [str(p) for p in inputs]:
+        raise ValueError('the report does not list the inputs in order')
+    return report
+
+
+def RunMendora(cli, kind, trials, outDir):
+    """Repairs one kind's damaged copies in one batch; fills each trial's
+    candidate and problems. Returns problems of the batch as a whole."""
+    outDir.mkdir(parents=True, exist_ok=True)
+    inputs = [t.damaged for t in trials]
+    try:
+        proc = subprocess.run([str(cli), 'repair', '--json', '-o', str(outDir)] + [str(p) for p in inputs],
+                              capture_output=True, text=True, errors='replace', timeout=1800)
+    except subprocess.TimeoutExpired:
+        for t in trials:
+            t.problems.append('mendora-cli did not finish the batch in 30 minutes')
+        return ['mendora-cli timed out']
+    (outDir / f'{kind.name}.stderr').write_text(proc.stderr)
+    try:
+        report = ParseReport(proc.stdout, inputs)
+    except (ValueError, KeyError, TypeError) as e:
+        for t in trials:
+            t.problems.append(f'unusable report ({e}); exit status {proc.returncode}')
+        return [f'unusable report: {e}']
+    for trial, result in zip(trials, report['results']):
+        output = outDir / trial.damaged.name
+        trial.problems += ResultProblems(kind, result, output)
+        trial.repaired = result.get('ok') is True
+        trial.candidate = output if output.is_file() else None
+    allOk = all(r.get('ok') is True for r in report['results'])
+    batch = []
+    if report.get('exitStatus') != proc.returncode:
+        batch.append(f'report says exit status {report.get("exitStatus")}, process returned {proc.returncode}')
+    if (proc.returncode == 0) != allOk:
+        batch.append(f'exit status {proc.returncode}, but every result ok is {allOk}')
+    return batch
+
+
+def PartsOf(package):
+    """{name: bytes} of every part but the folders and the two bookkeeping parts."""
+    with zipfile.ZipFile(package) as z:
+        return {i.filename: z.read(i) for i in z.infolist()
+                if not i.is_dir() and i.filename not in BOOKKEEPING}
+
+
+def PartProblems(original, repaired):
+    """The repair of a copy that lost no part must keep each one byte for byte
+    and leave both bookkeeping parts well-formed."""
+    try:
+        with zipfile.ZipFile(repaired) as z:
+            bad = z.testzip()
+            if bad is not None:
+                return [f'repaired package: entry {bad} fails its CRC']
+            names = set(z.namelist())
+            problems = []
+            for name, body in PartsOf(original).items():
+                if name not in names:
+                    problems.append(f'part {name} lost')
+                elif z.read(name) != body:
+                    problems.append(f'part {name} changed')
+            for part in BOOKKEEPING:
+                if part not in names:
+                    problems.append(f'{part} missing')
+                    continue
+                try:
+                    ElementTree.fromstring(z.read(part))
+                except ElementTree.ParseError as e:
+                    problems.append(f'{part} not well-formed: {e}')
+            return problems
+    except zipfile.BadZipFile as e:
+        return [f'repaired package unreadable: {e}']
+
+
+def RepairWithMendora(cli, kinds, damaged, folder):
+    """{kind name: [Trial]}, and the problems of whole batches as (kind, text)."""
+    trials, batchProblems = {}, []
+    for kind in kinds:
+        trials[kind.name] = [Trial(o, kind, d) for o, d in damaged[kind.name]]
+        if not trials[kind.name]:
+            continue
+        batchProblems += [(kind, p) for p in RunMendora(cli, kind, trials[kind.name], folder)]
+        for t in trials[kind.name]:
+            if kind.intact and t.candidate is not None:
+                t.partProblems = PartProblems(t.original, t.candidate)
+    return trials, batchProblems
+
+
+# ---------------------------------------------------------------- peers
+
+
+def Quietly(command, timeout=300, **kwargs):
+    try:
+        return subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              timeout=timeout, **kwargs).returncode
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def BsdtarZip(damaged, out, scratch):
+    """Salvage with bsdtar, repack with zip: what a user with standard tools does."""
+    folder = scratch / damaged.name
+    folder.mkdir()
+    Quietly(['bsdtar', '-xf', str(damaged), '-C', str(folder)])  # fails on damage; keep what came out
+    if not any(p.is_file() for p in folder.rglob('*')):
+        return
+    Quietly(['zip', '-q', '-r', '-X', str(out.resolve()), '.'], cwd=folder)
+
+
+def ZipFF(damaged, out, scratch):
+    # Without an end record zip asks whether the archive is on one disk.
+    Quietly(['zip', '-FF', str(damaged), '--out', str(out)], input=b'y\n')
+
+
+def Unrepaired(damaged, out, scratch):
+    shutil.copyfile(damaged, out)
+
+
+PEERS = {'unrepaired': (Unrepaired, ()), 'bsdtar-zip': (BsdtarZip, ('bsdtar', 'zip')),
+         'zip-FF': (ZipFF, ('zip',))}
+
+
+def RepairWithPeer(name, kinds, damaged, folder):
+    run, needs = PEERS[name]
+    missing = [tool for tool in needs if shutil.which(tool) is None]
+    if missing:
+        Say(f'  {name}: skipped, {" ".join(missing)} not installed')
+        return None
+    out, scratch = folder / name, folder / f'{name}.scratch'
+    out.mkdir(parents=True)
+    scratch.mkdir()
+    trials = {}
+    for kind in kinds:
+        trials[kind.name] = []
+        for original, path in damaged[kind.name]:
+            trial = Trial(original, kind, path)
+            run(path, out / path.name, scratch)
+            trial.candidate = out / path.name if (out / path.name).is_file() else None
+            trial.repaired = trial.candidate is not None
+            trials[kind.name].append(trial)
+    shutil.rmtree(scratch)
+    return trials
+
+
+# ---------------------------------------------------------------- LibreOffice
+
+
+def CountPages(pdf):
+    """Pages in a PDF; 0 when there is none or it cannot be read."""
+    if not pdf.is_file():
+        return 0
+    if shutil.which('pdfinfo'):
+        proc = subprocess.run(['pdfinfo', str(pdf)], capture_output=True, text=True, errors='replace')
+        found = re.search(r'^Pages:\s+(\d+)', proc.stdout, re.M)
+        return int(found.group(1)) if proc.returncode == 0 and found else 0
+    data = pdf.read_bytes()  # LibreOffice writes page objects uncompressed
+    if not data.startswith(b'%PDF') or b'%%EOF' not in data[-1024:]:
+        return 0
+    return len(re.findall(rb'/Type\s*/Page(?![A-Za-z])', data))
+
+
+class LibreOffice:
+    """Converts files to PDF in batches, one soffice per worker, each worker
+    with a fresh profile of its own; a profile is replaced after a kill, since
+    a killed soffice leaves it locked."""
+
+    def __init__(self, binary, jobs, batchSize):
+        self.binary, self.jobs, self.batchSize = binary, jobs, batchSize
+        self.tempRoot = Path(tempfile.mkdtemp(prefix='check-repairs-lo-'))
+        self.local = threading.local()
+        self.counter = 0
+        self.lock = threading.Lock()
+        self.kills = 0
+
+    def Close(self):
+        shutil.rmtree(self.tempRoot, ignore_errors=True)  # best effort: it is in the temporary folder
+
+    def Profile(self, fresh=False):
+        if fresh or getattr(self.local, 'profile', None) is None:
+            with self.lock:
+                self.counter += 1
+                self.local.profile = self.tempRoot / f'profile-{self.counter}'
+        return self.local.profile
+
+    def Run(self, files, fmt, outDir, timeout):
+        """True when soffice finished by itself; False when it crashed or was killed."""
+        infilter, export = FILTERS[fmt]
+        command = [self.binary, f'-env:UserInstallation={self.Profile().as_uri()}', '--headless',
+                   '--norestore', f'--infilter={infilter}', '--convert-to', f'pdf:{export}:{FIRST_PAGE}',
+                   '--outdir', str(outDir)] + [str(f) for f in files]
+        proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        try:
+            return proc.wait(timeout=timeout) == 0
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)  # soffice, oosplash and soffice.bin share the group
+            proc.wait()
+            with self.lock:
+                self.kills += 1
+            self.Profile(fresh=True)
+            return False
+
+    def ConvertBatch(self, files, fmt, outDir):
+        """{file: pages}. When a batch hangs or crashes, the first file without
+        a PDF is tried alone and the rest of them as a new batch."""
+        finished = self.Run(files, fmt, outDir, timeout=90 + 20 * len(files))
+        pages = {f: CountPages(PdfFor(f, outDir)) for f in files}
+        left = [f for f in files if pages[f] == 0]
+        if finished or len(files) == 1 or not left:
+            return pages
+        for f in left:
+            PdfFor(f, outDir).unlink(missing_ok=True)  # possibly half written
+        pages.update(self.ConvertBatch(left[:1], fmt, outDir))
+        if left[1:]:
+            pages.update(self.ConvertBatch(left[1:], fmt, outDir))
+        return pages
+
+    def Convert(self, groups):
+        """groups: {(fmt, outDir): [files]} -> {file: pages}."""
+        batches = []
+        for (fmt, outDir), files in groups.items():
+            outDir.mkdir(parents=True, exist_ok=True)
+            for i in range(0, len(files), self.batchSize):
+                batches.append((files[i:i + self.batchSize], fmt, outDir))
+        batches.sort(key=lambda b: -len(b[0]))
+        pages = {}
+        with concurrent.futures.ThreadPoolExecutor(self.jobs) as pool:
+            for result in pool.map(lambda b: self.ConvertBatch(*b), batches):
+                pages.update(result)
+        return pages
+
+
+def PdfFor(path, outDir):
+    return outDir / (Path(path).stem + '.pdf')
+
+
+def ConvertTrials(office, toolTrials, pdfRoot):
+    groups = {}
+    for tool, trials in toolTrials.items():
+        for kindTrials in trials.values():
+            for t in kindTrials:
+                if t.candidate is not None:
+                    groups.setdefault((t.fmt, pdfRoot / tool / t.fmt), []).append(t.candidate)
+    pages = office.Convert(groups)
+    for trials in toolTrials.values():
+        for kindTrials in trials.values():
+            for t in kindTrials:
+                t.pages = pages.get(t.candidate, 0) if t.candidate is not None else 0
+
+
+# ---------------------------------------------------------------- report
+
+
+def Problems(trial):
+    return trial.problems + trial.partProblems + ([] if trial.pages else ['does not open in LibreOffice'])
+
+
+def PrintMendoraTable(trials, kinds):
+    Say('\nmendora-cli (repaired: reported ok and written; parts kept: every part byte for byte;'
+        '\nopens: LibreOffice made a PDF page; only the kinds marked * can fail the check)')
+    Say(f'{"kind":24} {"files":>6} {"repaired":>9} {"parts kept":>11} {"opens":>6}')
+    for kind in kinds:
+        kt = trials[kind.name]
+        repaired = sum(t.repaired for t in kt)
+        kept = str(sum(t.repaired and not t.partProblems for t in kt)) if kind.intact else '-'
+        opens = sum(t.pages > 0 for t in kt)
+        Say(f'{kind.name + ("*" if kind.intact else ""):24} {len(kt):6} {repaired:9} {kept:>11} {opens:6}')
+
+
+def PrintPeerTable(name, trials, kinds):
+    Say(f'\n{name} (written: a package came out; opens: LibreOffice made a PDF page)')
+    Say(f'{"kind":24} {"files":>6} {"written":>9} {"opens":>6}')
+    for kind in kinds:
+        kt = trials[kind.name]
+        Say(f'{kind.name:24} {len(kt):6} {sum(t.repaired for t in kt):9} {sum(t.pages > 0 for t in kt):6}')
+
+
+def PrintFailures(trials, kinds, batchProblems):
+    """Prints every failing copy and batch; returns how many fail the check."""
+    failing = 0
+    for kind in kinds:
+        failures = [(t, Problems(t)) for t in trials[kind.name] if Problems(t)]
+        batch = [text for k, text in batchProblems if k is kind]
+        if not failures and not batch:
+            continue
+        Say(f'\n{kind.name}: {len(failures)} failing ({"fails the check" if kind.intact else "reported only"})')
+        for text in batch:
+            Say(f'  whole batch: {text}')
+        for t, problems in failures:
+            Say(f'  {t.original.parent.name}/{t.original.name}: {"; ".join(problems)}')
+        failing += len(failures) + len(batch) if kind.intact else 0
+    return failing
+
+
+# ---------------------------------------------------------------- main
+
+
+def Spread(files, count):
+    """count files evenly spread through the sorted list (all when count is None)."""
+    if count is None or count >= len(files):
+        return files
+    return [files[i * len(files) // count] for i in range(count)]
+
+
+def SelectOriginals(corpus, subset, limit):
+    selected = []
+    for fmt in FORMATS:
+        files = sorted(p for p in (corpus / fmt).iterdir() if p.is_file() and p.name.endswith(ACCEPTED_ENDINGS))
+        count = limit
+        if subset == 'ci' and fmt != 'pptx':
+            count = 3 if limit is None else min(3, limit)
+        selected += Spread(files, count)
+    return selected
+
+
+def ConvertOriginals(office, originals, pdfRoot):
+    groups = {}
+    for o in originals:
+        groups.setdefault((o.suffix[1:].lower(), pdfRoot / 'original' / o.suffix[1:].lower()), []).append(o)
+    pages = office.Convert(groups)
+    sound = [o for o in originals if pages.get(o, 0) > 0]
+    for o in originals:
+        if pages.get(o, 0) == 0:
+            Say(f'  original does not convert, skipped: {o.parent.name}/{o.name}')
+    return sound
+
+
+def ParseArguments():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument('cli', type=Path, help='mendora-cli')
+    parser.add_argument('corpus', type=Path, help='corpus folder (MENDORA_CORPUS_DIR wins when set)')
+    parser.add_argument('work', type=Path, help='work folder; its subfolders of this check are emptied first')
+    parser.add_argument('--subset', choices=('all', 'ci'), default='all',
+                        help='ci: every presentation, three documents and three workbooks')
+    parser.add_argument('--limit', type=int, help='at most this many files per format')
+    parser.add_argument('--kinds', help='comma-separated kinds of damage (default: all)')
+    parser.add_argument('--tools', default='mendora',
+                        help='comma-separated: mendora, unrepaired, bsdtar-zip, zip-FF, or "all"')
+    parser.add_argument('--jobs', type=int, default=max(1, min(os.cpu_count() or 1, 4)),
+                        help='LibreOffice processes at once')
+    parser.add_argument('--batch', type=int, default=40, help='files per soffice call')
+    parser.add_argument('--keep', action='store_true', help='keep the copies and PDFs when the check passes')
+    args = parser.parse_args()
+    if os.environ.get('MENDORA_CORPUS_DIR'):
+        args.corpus = Path(os.environ['MENDORA_CORPUS_DIR'])
+    names = [k.name for k in KINDS]
+    wanted = args.kinds.split(',') if args.kinds else names
+    if any(k not in names for k in wanted):
+        parser.error(f'kinds are: {", ".join(names)}')
+    args.kinds = [k for k in KINDS if k.name in wanted]
+    args.tools = ['mendora', *PEERS] if args.tools == 'all' else args.tools.split(',')
+    if any(t != 'mendora' and t not in PEERS for t in args.tools):
+        parser.error('tools are: mendora, ' + ', '.join(PEERS))
+    return args
+
+
+def Prepare(args):
+    """The soffice to use, or None after saying why the check is skipped."""
+    soffice = shutil.which('soffice') or shutil.which('libreoffice')
+    if soffice is None:
+        Say('SKIP: soffice not found (install libreoffice-impress, -writer, -calc)')
+        return None
+    if not all((args.corpus / fmt).is_dir() for fmt in FORMATS):
+        Say(f'SKIP: no corpus at {args.corpus} (set MENDORA_CORPUS_DIR)')
+        return None
+    RemoveCopies(args.work)
+    args.work.mkdir(parents=True, exist_ok=True)
+    return soffice
+
+
+def RemoveCopies(work):
+    for sub in ('damaged', 'repaired', 'pdf'):
+        shutil.rmtree(work / sub, ignore_errors=True)
+
+
+def Main():
+    args = ParseArguments()
+    start = time.monotonic()
+    soffice = Prepare(args)
+    if soffice is None:
+        return SKIP
+    if not os.access(args.cli, os.X_OK):
+        Say(f'FAIL: {args.cli} is not an executable')
+        return 1
+    office = LibreOffice(soffice, args.jobs, args.batch)
+    try:
+        originals = SelectOriginals(args.corpus, args.subset, args.limit)
+        Say(f'converting {len(originals)} originals ({args.jobs} LibreOffice at a time)')
+        sound = ConvertOriginals(office, originals, args.work / 'pdf')
+        Say(f'{len(sound)} originals open; damaging them ({len(args.kinds)} kinds)')
+        damaged = MakeDamaged(sound, args.kinds, args.work / 'damaged')
+        toolTrials, batchProblems = {}, []
+        if 'mendora' in args.tools:
+            toolTrials['mendora'], batchProblems = RepairWithMendora(args.cli, args.kinds, damaged,
+                                                                     args.work / 'repaired' / 'mendora')
+        for peer in (t for t in args.tools if t in PEERS):
+            if (trials := RepairWithPeer(peer, args.kinds, damaged, args.work / 'repaired')) is not None:
+                toolTrials[peer] = trials
+        Say(f'converting the copies ({time.monotonic() - start:.0f} s so far)')
+        ConvertTrials(office, toolTrials, args.work / 'pdf')
+    finally:
+        office.Close()
+    status = Report(args, toolTrials, batchProblems, office.kills, time.monotonic() - start)
+    if status == 0 and not args.keep:
+        RemoveCopies(args.work)  # some hundred megabytes; a failure keeps them to be looked at
+    return status
+
+
+def Report(args, toolTrials, batchProblems, kills, seconds):
+    failing = 0
+    if 'mendora' in toolTrials:
+        PrintMendoraTable(toolTrials['mendora'], args.kinds)
+        failing = PrintFailures(toolTrials['mendora'], args.kinds, batchProblems)
+    for name, trials in toolTrials.items():
+        if name != 'mendora':
+            PrintPeerTable(name, trials, args.kinds)
+    Say(f'\n{seconds:.0f} s; {kills} soffice call(s) killed after a timeout')
+    Say('FAIL' if failing else 'PASS')
+    return 1 if failing else 0
+
+
+if __name__ == '__main__':
+    sys.exit(Main())
