@@ -534,7 +534,7 @@ def SelectOriginals(corpus, subset, limit):
     for fmt in FORMATS:
         files = sorted(p for p in (corpus / fmt).iterdir() if p.is_file() and p.name.endswith(ACCEPTED_ENDINGS))
         count = limit
-        if subset == 'ci' and fmt != 'pptx':
+        if subset == 'quick' and fmt != 'pptx':
             count = 3 if limit is None else min(3, limit)
         selected += Spread(files, count)
     return selected
@@ -553,12 +553,12 @@ def ConvertOriginals(office, originals, pdfRoot):
 
 
 def ParseArguments():
-    parser = argparse.ArgumentParser(description=__doc__)
+    parser = argparse.ArgumentParser(description='Damage real packages, repair them, and ask LibreOffice to open the repairs.')
     parser.add_argument('cli', type=Path, help='mendora-cli')
     parser.add_argument('corpus', type=Path, help='corpus folder (MENDORA_CORPUS_DIR wins when set)')
     parser.add_argument('work', type=Path, help='work folder; its subfolders of this check are emptied first')
-    parser.add_argument('--subset', choices=('all', 'ci'), default='all',
-                        help='ci: every presentation, three documents and three workbooks')
+    parser.add_argument('--subset', choices=('all', 'quick'), default='all',
+                        help='quick: every presentation, three documents and three workbooks')
     parser.add_argument('--limit', type=int, help='at most this many files per format')
     parser.add_argument('--kinds', help='comma-separated kinds of damage (default: all)')
     parser.add_argument('--tools', default='mendora',
