@@ -104,7 +104,9 @@ uint64_t ReadEntry(int fd, uint64_t offset, uint64_t size, SearchAllowance* allo
         h.name.assign(raw.c_str());  // the name ends at its first zero byte
         position += h.nameLength;
     }
-    if (NamesEmbeddedPackage(h.name)) {
+    // The keyword skip trusts the size in the header; a streaming writer leaves
+    // it 0, and the descriptor search below must find the end instead.
+    if (NamesEmbeddedPackage(h.name) && !SizesInDescriptor(h)) {
         return position + h.extraLength + h.compressedSize;
     }
     if (const uint64_t proven = ProvenStoredLength(fd, *entry, size, allowance)) {

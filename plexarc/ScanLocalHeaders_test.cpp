@@ -167,6 +167,15 @@ TEST(ScanLocalHeaders, EmbeddedPackageUnderAnyNameIsOneEntryWhenItsCrcHolds) {
     }
 }
 
+TEST(ScanLocalHeaders, StreamedEmbeddedPackageIsOneEntry) {
+    ZipBytes zip;
+    zip.File("ppt/slides/slide1.xml", "<s/>").WithDescriptor();
+    zip.File("ppt/embeddings/Book1.xlsx", InnerWorkbook()).Stored().WithDescriptor();
+    zip.File("docProps/app.xml", "<outer/>").WithDescriptor();
+    EXPECT_EQ(Names(Scan(zip.Bytes())),
+              (std::vector<std::string>{"ppt/slides/slide1.xml", "ppt/embeddings/Book1.xlsx", "docProps/app.xml"}));
+}
+
 TEST(ScanLocalHeaders, DamagedEmbeddedPackageUnderOtherNameLeaksItsHeadersAndEndsTheScan) {
     ZipBytes zip;
     zip.File("ppt/slides/slide1.xml", "<s/>");
