@@ -129,9 +129,12 @@ TEST_P(DamagedPackage, IsRepairedIntoAPackageWithSoundBookkeeping) {
     EXPECT_EQ(rels.Parse(parts["_rels/.rels"].c_str()), tinyxml2::XML_SUCCESS);
     EXPECT_NE(parts["_rels/.rels"].find("ppt/presentation.xml"), std::string::npos);
     EXPECT_EQ(parts["ppt/presentation.xml"], "<p:presentation/>");
-    EXPECT_EQ(parts["_rels/.rels"].find("docProps/core.xml") != std::string::npos,
-              parts.count("docProps/core.xml") > 0)
-        << "a relationship exactly when the part is there";
+    tinyxml2::XMLDocument core;
+    const bool coreWhole = parts.count("docProps/core.xml") > 0 &&
+                           parts["docProps/core.xml"].find('\0') == std::string::npos &&
+                           core.Parse(parts["docProps/core.xml"].c_str()) == tinyxml2::XML_SUCCESS;
+    EXPECT_EQ(parts["_rels/.rels"].find("docProps/core.xml") != std::string::npos, coreWhole)
+        << "a relationship exactly when the part is there whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -140,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fixture{"sound", Presentation(kTypes, kRels).Bytes(), "kept", "kept"},
         Fixture{"no central directory", Presentation(kTypes, kRels).Bytes(ZipBytes::kNoDirectory),
                 "kept", "kept"},
-        Fixture{"truncated", Truncated(), "kept", "kept"},
+        Fixture{"truncated", Truncated(), "kept", "mended"},
         Fixture{"content types missing", Presentation("", kRels).Bytes(), "rebuilt", "kept"},
         Fixture{"content types broken", Presentation(kTypes.substr(0, 150), kRels).Bytes(),
                 "rebuilt", "kept"},

@@ -62,6 +62,11 @@ std::string ResolvePackageTarget(std::string_view target) {
     return resolved;
 }
 
+bool IsMainDocument(const tinyxml2::XMLElement& relationship) {
+    const char* type = relationship.Attribute("Type");
+    return type != nullptr && std::string_view(type).ends_with("/officeDocument");
+}
+
 bool IsExternal(const tinyxml2::XMLElement& relationship) {
     const char* mode = relationship.Attribute("TargetMode");
     return mode != nullptr && ::strcasecmp(mode, "External") == 0;
@@ -80,6 +85,10 @@ bool IsWellFormedXml(const std::string& path) {
     return bytes && bytes->find('\0') == std::string::npos;
 }
 
+bool IsUsablePart(const std::string& path) {
+    return platform::IsRegularFile(path) && (!path.ends_with(".xml") || IsWellFormedXml(path));
+}
+
 bool PruneRootRelationships(const std::string& path, const std::string& workDir) {
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
@@ -92,7 +101,9 @@ bool PruneRootRelationships(const std::string& path, const std::string& workDir)
         const char* target = rel->Attribute("Target");
         if (target != nullptr && !IsExternal(*rel)) {
             const std::string part = ResolvePackageTarget(target);
-            if (!part.empty() && !platform::IsRegularFile(workDir + part)) {
+            const bool keep = IsMainDocument(*rel) ? platform::IsRegularFile(workDir + part)
+                                                   : IsUsablePart(workDir + part);
+            if (!part.empty() && !keep) {
                 root->DeleteChild(rel);
                 removed = true;
             }

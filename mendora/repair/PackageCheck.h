@@ -24,10 +24,19 @@ int CheckBookkeepingParts(Repairer& repairer) {
 bool CheckPartSteps(COfficeFile& repairer, const std::u16string& path);
 
 // Removes from the well-formed relationships part at `path` every relationship
-// whose internal target is not a file in `workDir`. True when the file changed.
+// whose internal target is not a usable part in `workDir` (see IsUsablePart);
+// the main document relationship needs only its part to be there. True when
+// the file changed.
 bool PruneRootRelationships(const std::string& path, const std::string& workDir);
 
 // True when the file at `path` exists and is well-formed XML.
 bool IsWellFormedXml(const std::string& path);
+
+// A part a package relationship may point at: a regular file, and for an XML
+// part, well-formed. A document-properties part cut off by the damage (and
+// padded with zeros by the salvage) makes readers refuse the whole package
+// when a relationship leads them to it; without the relationship it is an
+// unused part.
+bool IsUsablePart(const std::string& path);
 
 }  // namespace mendora

@@ -91,6 +91,22 @@ TEST(CheckPart, RelationshipsToMissingPartsAreRemovedAndTheRestKept) {
     EXPECT_TRUE(IsWellFormedXml(ws / "_rels/.rels"));
 }
 
+TEST(CheckPart, RelationshipsToCutOffPropertiesAreRemovedButNotToTheMainPart) {
+    Workspace ws;
+    ws.Add("_rels/.rels", kRels);
+    ws.Add("docProps/app.xml", "<Properties><Pages>3</Pa" + std::string(30, '\0'));
+    ws.Add("docProps/core.xml", "<coreProperties/>");
+    ws.Add("ppt/presentation.xml", "<p:presentation><p:sldIdLst>");
+    CPowerpoint file;
+    ws.Attach(file);
+    file.RepairPackage();
+    const std::string rels = ws.Read("_rels/.rels");
+    EXPECT_EQ(rels.find("docProps/app.xml"), std::string::npos);
+    EXPECT_NE(rels.find("docProps/core.xml"), std::string::npos);
+    EXPECT_NE(rels.find("ppt/presentation.xml"), std::string::npos)
+        << "without it nothing could open";
+}
+
 TEST(ResolveTargets, PruneLeavesUnresolvableAndFolderTargetsOutAsMissing) {
     Workspace ws;
     ws.Add("ppt/presentation.xml");

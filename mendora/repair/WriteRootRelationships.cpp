@@ -1,14 +1,15 @@
 // WriteRootRelationships.cpp -- write _rels/.rels afresh
 //
 // The package relationships tell a reader where the main document and the
-// document properties are. A relationship to a part that is not in the package
-// makes readers refuse the whole package, and a cut-off file typically loses
-// its properties parts (they are written last), so each properties
-// relationship is written only when its part was salvaged. The main document
-// relationship is always written.
+// document properties are. A relationship to a part that is not in the package,
+// or that is cut off, makes readers refuse the whole package, and a cut-off file
+// typically loses its properties parts (they are written last), so each
+// properties relationship is written only when its part was salvaged whole. The
+// main document relationship is always written.
 #include <tinyxml2.h>
 
 #include "COfficeFile.h"
+#include "PackageCheck.h"
 #include "XmlFile.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
@@ -90,8 +91,7 @@ void COfficeFile::WriteRootRelationships() {
     root->SetAttribute("xmlns", kNamespace);
     for (const RootRelationship& row : kRows) {
         const std::string target = row.target != nullptr ? row.target : main;
-        if (row.when == When::kPartPresent &&
-            !platform::OpenRegularFile(workDir8 + target).IsOpen()) {
+        if (row.when == When::kPartPresent && !IsUsablePart(workDir8 + target)) {
             continue;
         }
         tinyxml2::XMLElement* rel = doc.NewElement("Relationship");

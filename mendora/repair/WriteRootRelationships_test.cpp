@@ -50,6 +50,19 @@ TEST(WriteRootRelationships, PropertiesPartsOnlyWhenSalvaged) {
                                         "rId1 word/document.xml officeDocument"}));
 }
 
+TEST(WriteRootRelationships, CutOffPropertiesGetNoRelationship) {
+    Workspace ws;
+    ws.Add("docProps/app.xml", "<Properties><Pag");
+    ws.Add("docProps/core.xml");
+    ws.Add("ppt/presentation.xml");
+    CPowerpoint file;
+    ws.Attach(file);
+    file.WriteRootRelationships();
+    EXPECT_EQ(Relationships(ws),
+              (std::vector<std::string>{"rId2 docProps/core.xml core-properties",
+                                        "rId1 ppt/presentation.xml officeDocument"}));
+}
+
 TEST(WriteRootRelationships, MainPartIsAlwaysNamed) {
     Workspace ws;
     CExcelFile file;
