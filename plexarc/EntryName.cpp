@@ -32,21 +32,15 @@ std::string WithForwardSlashes(std::string name) {
 
 bool IsFolderEntryName(std::string_view name) { return !name.empty() && name.back() == '/'; }
 
-std::vector<std::string> FoldersOnPath(std::string_view name) {
-    std::vector<std::string> folders;
-    std::string prefix;
+std::vector<std::string_view> FoldersOnPath(std::string_view name) {
+    std::vector<std::string_view> folders;
     size_t start = 0;
     for (size_t slash = name.find('/'); slash != std::string_view::npos;
          start = slash + 1, slash = name.find('/', start)) {
         const std::string_view component = name.substr(start, slash - start);
-        if (component.empty()) {
-            continue;
+        if (!component.empty()) {
+            folders.push_back(component);
         }
-        if (!prefix.empty()) {
-            prefix += '/';
-        }
-        prefix += component;
-        folders.push_back(prefix);
     }
     return folders;
 }

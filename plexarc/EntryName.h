@@ -20,10 +20,11 @@ std::string WithForwardSlashes(std::string name);
 // A ZIP folder entry: its name ends with "/".
 bool IsFolderEntryName(std::string_view name);
 
-// The folders to create, in order, before the entry can be written: every
-// "/"-separated prefix of the name that stands before its last component
-// ("ppt/slides/slide1.xml" -> "ppt", "ppt/slides"). A folder entry's own name
-// counts as such a prefix. Empty components are dropped.
-std::vector<std::string> FoldersOnPath(std::string_view name);
+// The folders to create, outermost first, before the entry can be written: the
+// "/"-separated components of the name before its last one, each inside the one
+// before it ("ppt/slides/slide1.xml" -> "ppt", "slides"). A folder entry's own
+// name counts as such a component. Empty components are dropped. The views point
+// into `name`, so a name of thousands of components costs no more than its size.
+std::vector<std::string_view> FoldersOnPath(std::string_view name);
 
 }  // namespace plexarc

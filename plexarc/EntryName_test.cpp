@@ -26,13 +26,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"a/..\\x", false}, NameCase{"/etc/passwd", false},
                       NameCase{"\\abs\\x.xml", false}));
 
-TEST(EntryName, FoldersOnPathAreEveryPrefixBeforeTheLastComponent) {
-    using V = std::vector<std::string>;
+TEST(EntryName, FoldersOnPathAreTheComponentsBeforeTheLast) {
+    using V = std::vector<std::string_view>;
     EXPECT_EQ(FoldersOnPath("[Content_Types].xml"), V{});
-    EXPECT_EQ(FoldersOnPath("ppt/slides/slide1.xml"), (V{"ppt", "ppt/slides"}));
+    EXPECT_EQ(FoldersOnPath("ppt/slides/slide1.xml"), (V{"ppt", "slides"}));
     EXPECT_EQ(FoldersOnPath("_rels/"), V{"_rels"});
-    EXPECT_EQ(FoldersOnPath("a.b/c/d"), (V{"a.b", "a.b/c"})) << "a dotted folder is still a folder";
-    EXPECT_EQ(FoldersOnPath("a//b/x"), (V{"a", "a/b"}));
+    EXPECT_EQ(FoldersOnPath("a.b/c/d"), (V{"a.b", "c"})) << "a dotted folder is still a folder";
+    EXPECT_EQ(FoldersOnPath("a//b/x"), (V{"a", "b"}));
 }
 
 TEST(EntryName, FolderEntriesEndWithSlash) {

@@ -6,6 +6,8 @@
 // header's huge declared size can use up the write budget only after every
 // entry's real data is on disk.
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <unordered_map>
@@ -38,11 +40,40 @@ struct Extraction {
     std::vector<Padding> paddings;
 };
 
+// Makes the folders on the entry's path, each one inside the one before it,
+// reached through that folder's descriptor. Making each by its full path would
+// make the kernel walk every earlier component again, and keeping every prefix
+// would keep as many copies of the name: both grow with the square of the depth,
+// and a 64 KB name of one-letter folders would cost half a minute and 2 GB. A
+// folder whose path would not fit in PATH_MAX is not made: no file could be
+// opened in it by its path, and whoever walks the folder by path could not
+// reach it.
 void MakeFolders(Extraction& x, const std::string& name) {
-    for (const std::string& folder : FoldersOnPath(name)) {
-        if (x.foldersMade.insert(folder).second) {
-            platform::MakeFolder(x.destDir + folder);  // a failure shows when the file is written
+    const size_t lastSlash = name.rfind('/');
+    // All the folders above the deepest one are made with it, so it alone is
+    // remembered: one string per folder of files, however deep.
+    if (lastSlash == std::string::npos || !x.foldersMade.insert(name.substr(0, lastSlash)).second) {
+        return;
+    }
+    int at = AT_FDCWD;
+    platform::UniqueFd folderFd;
+    std::string component = x.destDir;  // destDir is a plain prefix of the first folder's path
+    size_t pathLength = x.destDir.size();
+    for (const std::string_view folder : FoldersOnPath(name)) {
+        pathLength += folder.size();
+        if (pathLength >= PATH_MAX) {
+            return;  // the entry's file cannot be opened either; the packer lists it as a folder
         }
+        component += folder;
+        ::mkdirat(at, component.c_str(), 0777);  // a failure shows when the file is written
+        folderFd =
+            platform::UniqueFd(::openat(at, component.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!folderFd.IsOpen()) {
+            return;
+        }
+        at = folderFd.Get();
+        component.clear();
+        pathLength += 1;  // the separator before the next folder
     }
 }
 

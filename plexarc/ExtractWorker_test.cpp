@@ -1,5 +1,10 @@
 // ExtractWorker_test.cpp -- what lands on disk and in the packing list for each kind of entry
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -129,9 +134,53 @@ TEST_F(Extract, EmptyNameIsRecordedWithTheBareFolder) {
 }
 
 TEST_F(Extract, DestinationWithoutSeparatorPutsFilesBesideIt) {
-    ASSERT_TRUE(platform::WriteWholeFile(source_, ZipBytes().File("a.xml", "<a/>").Bytes()));
+    ASSERT_TRUE(platform::WriteWholeFile(
+        source_, ZipBytes().File("a.xml", "<a/>").File("ppt/b.xml", "<b/>").Bytes()));
     ASSERT_TRUE(SalvageFile(source_, scratch_ / "out"));
     EXPECT_EQ(platform::ReadWholeFile(scratch_ / "outa.xml"), "<a/>");
+    EXPECT_EQ(platform::ReadWholeFile(scratch_ / "outppt/b.xml"), "<b/>")
+        << "the first folder's path is destDir + its name, like a file's";
+}
+
+// How many folders called `name` stand one inside the other in `root`, counted
+// through descriptors: the deepest one's path need not fit in PATH_MAX.
+size_t NestedFolders(const std::string& root, const char* name) {
+    platform::UniqueFd folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    size_t depth = 0;
+    while (folder.IsOpen()) {
+        folder = platform::UniqueFd(
+            ::openat(folder.Get(), name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        depth += folder.IsOpen() ? 1 : 0;
+    }
+    return depth;
+}
+
+uint64_t PeakMemoryKb() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss);
+}
+
+// 32,500 one-letter folders in a 64 KB package. Making each folder by its full
+// path would walk all the earlier ones again, and keeping every prefix as a
+// string would hold about a gigabyte: half a minute and 2 GB for this one entry.
+// The folders that fit in PATH_MAX are made all the same, and the entry is listed.
+TEST_F(Extract, DeepNameCostsNeitherSecondsNorGigabytes) {
+    std::string deep;
+    while (deep.size() < 65000) {
+        deep += "d/";
+    }
+    const std::string bytes = ZipBytes().File(deep + "x.xml", "<x/>").Bytes(ZipBytes::kNoDirectory);
+    const uint64_t memoryBefore = PeakMemoryKb();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Salvage(bytes));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took.count(), 10.0);
+    EXPECT_LT(PeakMemoryKb() - memoryBefore, 256u * 1024) << "kilobytes";
+    EXPECT_EQ(Listed()[0], deep + "x.xml");
+    // "d/d/.../d" of k folders is 2k - 1 bytes after dest_.
+    EXPECT_EQ(NestedFolders(dest_, "d"), (PATH_MAX - dest_.size()) / 2)
+        << "every folder whose path fits in PATH_MAX, and none past it";
 }
 
 TEST_F(Extract, BackslashSeparatorsAreReadAsSlashes) {
