@@ -72,9 +72,13 @@ uint64_t ProvenStoredLength(int fd, const LocalEntry& entry, uint64_t size,
     if (SizesInDescriptor(h)) {
         return FindStoredDescriptor(fd, dataOffset, dataOffset, size, allowance).value_or(0);
     }
-    if (h.compressedSize == 0 || h.compressedSize != h.uncompressedSize) {
+    if (h.compressedSize == 0 || h.compressedSize != h.uncompressedSize || dataOffset > size ||
+        h.compressedSize > size - dataOffset || h.compressedSize > allowance->remaining) {
         return 0;
     }
+    // Checking a CRC reads the data; headers that each declare the rest of the
+    // file would make that quadratic, so it draws on the same allowance.
+    allowance->remaining -= h.compressedSize;
     return Crc32OfRange(fd, dataOffset, h.compressedSize, size) == h.crc32 ? h.compressedSize : 0;
 }
 

@@ -1,9 +1,10 @@
 // ScanLocalHeaders_test.cpp -- which local headers the walk finds, and which it must not
 #include "ScanLocalHeaders.h"
 
-#include <random>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
 
 #include "platform/Files.h"
 #include "platform/testing/ScratchFolder.h"
@@ -42,7 +43,8 @@ std::vector<std::pair<uint64_t, std::string>> ReferenceWalk(const std::string& s
     auto byteAt = [&](uint64_t i) -> unsigned char { return i < size ? s[i] : 0; };
     auto le = [&](uint64_t i, int n) {
         uint64_t v = 0;
-        for (int k = n - 1; k >= 0; --k) v = v << 8 | byteAt(i + k);
+        for (int k = n - 1; k >= 0; --k)
+            v = v << 8 | byteAt(i + k);
         return v;
     };
     for (uint64_t p = 0;;) {
@@ -51,7 +53,8 @@ std::vector<std::pair<uint64_t, std::string>> ReferenceWalk(const std::string& s
         if (window == 0x04034b50) {
             const uint64_t nameLength = le(p + 26, 2), extra = le(p + 28, 2), csize = le(p + 18, 4);
             std::string name;
-            for (uint64_t i = 0; i < nameLength && byteAt(p + 30 + i) != 0; ++i) name += char(byteAt(p + 30 + i));
+            for (uint64_t i = 0; i < nameLength && byteAt(p + 30 + i) != 0; ++i)
+                name += char(byteAt(p + 30 + i));
             stands = p + 30 + nameLength;
             if (name.find("docx") != std::string::npos || name.find("pptx") != std::string::npos ||
                 name.find("xlsx") != std::string::npos) {
@@ -79,8 +82,8 @@ TEST(ScanLocalHeaders, SoundPackageGivesOneEntryPerLocalHeaderAndNoneFromDirecto
     zip.File("[Content_Types].xml", "<Types/>").File("_rels/.rels", "<Relationships/>");
     zip.File("ppt/presentation.xml", std::string(5000, 'p'));
     const auto entries = Scan(zip.Bytes());
-    EXPECT_EQ(Names(entries),
-              (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "ppt/presentation.xml"}));
+    EXPECT_EQ(Names(entries), (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels",
+                                                        "ppt/presentation.xml"}));
     EXPECT_EQ(entries[0].offset, 0u);
     EXPECT_EQ(entries[2].header.uncompressedSize, 5000u);
     EXPECT_EQ(entries[2].header.compressionMethod, 8);
@@ -91,11 +94,15 @@ struct SmallCase {
     std::string bytes;
     std::vector<std::string> names;
 };
-void PrintTo(const SmallCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SmallCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ScanSmall : public ::testing::TestWithParam<SmallCase> {};
 
-TEST_P(ScanSmall, FindsExactlyTheseNames) { EXPECT_EQ(Names(Scan(GetParam().bytes)), GetParam().names); }
+TEST_P(ScanSmall, FindsExactlyTheseNames) {
+    EXPECT_EQ(Names(Scan(GetParam().bytes)), GetParam().names);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScanSmall,
@@ -104,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         SmallCase{"signature alone, 4 bytes", std::string("PK\3\4", 4), {}},
         SmallCase{"signature and one byte: empty name", std::string("PK\3\4x", 5), {""}},
         SmallCase{"plain text", "this is not a package, just words PK words", {}},
-        SmallCase{"leading garbage skipped", "garbage" + ZipBytes().File("a.xml", "<a/>").Bytes(), {"a.xml"}},
+        SmallCase{"leading garbage skipped",
+                  "garbage" + ZipBytes().File("a.xml", "<a/>").Bytes(),
+                  {"a.xml"}},
         SmallCase{"no directory, no end record",
                   ZipBytes().File("a.xml", "1").File("b.xml", "2").Bytes(ZipBytes::kNoDirectory),
                   {"a.xml", "b.xml"}},
@@ -113,28 +122,46 @@ INSTANTIATE_TEST_SUITE_P(
                       std::string(64, '\xEE'),
                   {"a.xml", "b.xml"}},
         SmallCase{"name ends at zero byte",
-                  ZipBytes().File(std::string("ab\0cd.xml", 9), "x").Bytes(), {"ab"}},
+                  ZipBytes().File(std::string("ab\0cd.xml", 9), "x").Bytes(),
+                  {"ab"}},
         SmallCase{"signature inside unproven stored data is an entry of its own",
-                  ZipBytes().File("a.bin", "12PK\3\4" + std::string(26, '\0') + "34").Stored().BadCrc().Bytes(),
+                  ZipBytes()
+                      .File("a.bin", "12PK\3\4" + std::string(26, '\0') + "34")
+                      .Stored()
+                      .BadCrc()
+                      .Bytes(),
                   {"a.bin", ""}},
         SmallCase{"end record inside unproven stored data ends the scan",
-                  ZipBytes().File("a.bin", "PK\5\6").Stored().BadCrc().File("b.xml", "b").Bytes(), {"a.bin"}},
+                  ZipBytes().File("a.bin", "PK\5\6").Stored().BadCrc().File("b.xml", "b").Bytes(),
+                  {"a.bin"}},
         SmallCase{"signature inside deflated data is an entry of its own",
-                  ZipBytes().File("a.bin", "x").Data("PK\3\4" + std::string(26, '\0')).Bytes(), {"a.bin", ""}},
+                  ZipBytes().File("a.bin", "x").Data("PK\3\4" + std::string(26, '\0')).Bytes(),
+                  {"a.bin", ""}},
         SmallCase{"stored data proven by its CRC is skipped whole",
-                  ZipBytes().File("a.bin", "PK\3\4" + std::string(26, '\0') + "PK\5\6").Stored()
-                      .File("b.xml", "b").Bytes(),
+                  ZipBytes()
+                      .File("a.bin", "PK\3\4" + std::string(26, '\0') + "PK\5\6")
+                      .Stored()
+                      .File("b.xml", "b")
+                      .Bytes(),
                   {"a.bin", "b.xml"}},
-        SmallCase{"streamed stored data proven by its descriptor is skipped whole",
-                  ZipBytes().File("a.bin", "PK\3\4" + std::string(26, '\0') + "PK\5\6").Stored()
-                      .WithDescriptor().File("b.xml", "b").Bytes(),
-                  {"a.bin", "b.xml"}}));
+        SmallCase{
+            "streamed stored data proven by its descriptor is skipped whole",
+            ZipBytes()
+                .File("a.bin", "PK\3\4" + std::string(26, '\0') + "PK\5\6")
+                .Stored()
+                .WithDescriptor()
+                .File("b.xml", "b")
+                .Bytes(),
+            {"a.bin", "b.xml"}}));
 
 TEST(ScanLocalHeaders, CutInsideLastEntryStillListsIt) {
-    const std::string whole =
-        ZipBytes().File("a.xml", std::string(300, 'a')).File("b.xml", std::string(3000, 'b')).Bytes();
+    const std::string whole = ZipBytes()
+                                  .File("a.xml", std::string(300, 'a'))
+                                  .File("b.xml", std::string(3000, 'b'))
+                                  .Bytes();
     const size_t bOffset = whole.find("PK\3\4", 10);
-    EXPECT_EQ(Names(Scan(whole.substr(0, bOffset + 40))), (std::vector<std::string>{"a.xml", "b.xml"}));
+    EXPECT_EQ(Names(Scan(whole.substr(0, bOffset + 40))),
+              (std::vector<std::string>{"a.xml", "b.xml"}));
     // Cut inside the second header's fixed fields: recorded with zeros beyond the end.
     const auto entries = Scan(whole.substr(0, bOffset + 10));
     ASSERT_EQ(entries.size(), 2u);
@@ -142,7 +169,10 @@ TEST(ScanLocalHeaders, CutInsideLastEntryStillListsIt) {
 }
 
 std::string InnerWorkbook() {
-    return ZipBytes().File("xl/workbook.xml", "<workbook/>").File("[Content_Types].xml", "<T/>").Bytes();
+    return ZipBytes()
+        .File("xl/workbook.xml", "<workbook/>")
+        .File("[Content_Types].xml", "<T/>")
+        .Bytes();
 }
 
 TEST(ScanLocalHeaders, StoredEmbeddedPackageIsOneEntry) {
@@ -151,19 +181,21 @@ TEST(ScanLocalHeaders, StoredEmbeddedPackageIsOneEntry) {
     zip.File("ppt/embeddings/Microsoft_Excel_Worksheet1.xlsx", InnerWorkbook()).Stored();
     zip.File("ppt/slides/slide2.xml", "<s2/>");
     EXPECT_EQ(Names(Scan(zip.Bytes())),
-              (std::vector<std::string>{"ppt/slides/slide1.xml", "ppt/embeddings/Microsoft_Excel_Worksheet1.xlsx",
+              (std::vector<std::string>{"ppt/slides/slide1.xml",
+                                        "ppt/embeddings/Microsoft_Excel_Worksheet1.xlsx",
                                         "ppt/slides/slide2.xml"}));
 }
 
 TEST(ScanLocalHeaders, EmbeddedPackageUnderAnyNameIsOneEntryWhenItsCrcHolds) {
-    for (const char* name : {"ppt/embeddings/Book1.XLSX", "ppt/embeddings/Book1.xlsm", "ppt/embeddings/a.zip"}) {
+    for (const char* name :
+         {"ppt/embeddings/Book1.XLSX", "ppt/embeddings/Book1.xlsm", "ppt/embeddings/a.zip"}) {
         SCOPED_TRACE(name);
         ZipBytes zip;
         zip.File("ppt/slides/slide1.xml", "<s/>");
         zip.File(name, InnerWorkbook()).Stored();
         zip.File("ppt/slides/slide2.xml", "<s2/>");
-        EXPECT_EQ(Names(Scan(zip.Bytes())),
-                  (std::vector<std::string>{"ppt/slides/slide1.xml", name, "ppt/slides/slide2.xml"}));
+        EXPECT_EQ(Names(Scan(zip.Bytes())), (std::vector<std::string>{"ppt/slides/slide1.xml", name,
+                                                                      "ppt/slides/slide2.xml"}));
     }
 }
 
@@ -173,7 +205,8 @@ TEST(ScanLocalHeaders, StreamedEmbeddedPackageIsOneEntry) {
     zip.File("ppt/embeddings/Book1.xlsx", InnerWorkbook()).Stored().WithDescriptor();
     zip.File("docProps/app.xml", "<outer/>").WithDescriptor();
     EXPECT_EQ(Names(Scan(zip.Bytes())),
-              (std::vector<std::string>{"ppt/slides/slide1.xml", "ppt/embeddings/Book1.xlsx", "docProps/app.xml"}));
+              (std::vector<std::string>{"ppt/slides/slide1.xml", "ppt/embeddings/Book1.xlsx",
+                                        "docProps/app.xml"}));
 }
 
 TEST(ScanLocalHeaders, DamagedEmbeddedPackageUnderOtherNameLeaksItsHeadersAndEndsTheScan) {
@@ -182,8 +215,8 @@ TEST(ScanLocalHeaders, DamagedEmbeddedPackageUnderOtherNameLeaksItsHeadersAndEnd
     zip.File("ppt/embeddings/Book1.xlsm", InnerWorkbook()).Stored().BadCrc();
     zip.File("ppt/slides/slide2.xml", "<s2/>");
     EXPECT_EQ(Names(Scan(zip.Bytes())),
-              (std::vector<std::string>{"ppt/slides/slide1.xml", "ppt/embeddings/Book1.xlsm", "xl/workbook.xml",
-                                        "[Content_Types].xml"}));
+              (std::vector<std::string>{"ppt/slides/slide1.xml", "ppt/embeddings/Book1.xlsm",
+                                        "xl/workbook.xml", "[Content_Types].xml"}));
 }
 
 TEST(ScanLocalHeaders, DescriptorEntryIsListedWithSizeZero) {
@@ -196,18 +229,53 @@ TEST(ScanLocalHeaders, DescriptorEntryIsListedWithSizeZero) {
     EXPECT_EQ(entries[0].header.flags & kFlagDataDescriptor, kFlagDataDescriptor);
 }
 
+uint64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return 0;
+}
+
+// Thousands of stored headers, each declaring the rest of the file as its data
+// (with a wrong CRC): proving them must not read the file once per header.
+TEST(ScanLocalHeaders, ProvingStoredEntriesReadsABoundedAmount) {
+    ZipBytes zip;
+    for (int i = 0; i < 3000; ++i) {
+        zip.File("s" + std::to_string(i) + ".bin", std::string(300, 'x')).Stored().BadCrc();
+    }
+    std::string bytes = zip.Bytes(ZipBytes::kNoDirectory);
+    for (size_t at = bytes.find("PK\3\4"); at != std::string::npos;
+         at = bytes.find("PK\3\4", at + 1)) {
+        const size_t nameLength = uint8_t(bytes[at + 26]) | uint8_t(bytes[at + 27]) << 8;
+        const uint32_t rest = uint32_t(bytes.size() - (at + 30 + nameLength));
+        for (int k = 0; k < 4; ++k)
+            bytes[at + 18 + k] = bytes[at + 22 + k] = char(rest >> (8 * k));
+    }
+    const uint64_t before = BytesReadSoFar();
+    EXPECT_EQ(Scan(bytes).size(), 3000u);
+    const uint64_t read = BytesReadSoFar() - before;
+    EXPECT_LT(read, 4 * bytes.size() + (32u << 20))
+        << "read " << read << " bytes for a file of " << bytes.size();
+}
+
 // Signatures placed on and around the scanner's block boundaries, and dense
 // random files full of signature fragments, must give what the byte-by-byte
 // walk gives.
 TEST(ScanLocalHeaders, BlockReadingMatchesTheByteWalk) {
-    const std::string header = ZipBytes().File("x.xml", "xy").Stored().Bytes(ZipBytes::kNoDirectory);
+    const std::string header =
+        ZipBytes().File("x.xml", "xy").Stored().Bytes(ZipBytes::kNoDirectory);
     const std::string embedded =
         ZipBytes().File("e.pptx", InnerWorkbook()).Stored().Bytes(ZipBytes::kNoDirectory);
     constexpr size_t kBlock = 1 << 20;
     std::mt19937 random(7);
     for (int round = 0; round < 40; ++round) {
         std::string bytes(kBlock * 2 + 100, '\0');
-        for (char& c : bytes) c = "PK\3\4\5\6ab"[random() % 8];
+        for (char& c : bytes)
+            c = "PK\3\4\5\6ab"[random() % 8];
         for (int k = 0; k < 6; ++k) {
             const size_t at = kBlock * (1 + k % 2) - 40 + random() % 80;
             const std::string& piece = (k % 3 == 0) ? embedded : header;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# test.sh -- build and run every test: the normal build, then the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz
-# regression inputs through the libFuzzer target.
+# test.sh -- build and run every test: the normal build (with the LibreOffice
+# check of repaired copies), then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Fuzzing is separate: scripts/fuzz.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
