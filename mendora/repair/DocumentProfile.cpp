@@ -68,8 +68,14 @@ constexpr BinaryTypeRow kBinaries[] = {
 // clang-format on
 
 constexpr FormatProfile kProfile{
-    "document",           kKeywords,      kParts, kBinaries, "unknow context type.\n",
-    u"word/document.xml", u"document.xml"};
+    .name = "document",
+    .extensionKeywords = kKeywords,
+    .partTable = kParts,
+    .binaryTable = kBinaries,
+    .unknownPartDiagnostic = "unknow context type.\n",
+    .mainPart = u"word/document.xml",
+    .mainPartFragment = u"document.xml",
+};
 
 }  // namespace
 

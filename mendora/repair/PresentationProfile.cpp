@@ -7,9 +7,6 @@ namespace {
 
 using namespace profile_rows;
 
-constexpr std::u16string_view kKeywords[] = {u"media", u"embeddings",      u"activeX",
-                                             u".rels", u"printerSettings", u".vml"};
-
 // The parts of a presentation at their usual places, then the workbook part
 // names that charts and embedded sheets bring along, then the parts that real
 // presentations carry beyond those. Specific fragments stand before general
@@ -71,9 +68,15 @@ constexpr BinaryTypeRow kBinaries[] = {
 };
 // clang-format on
 
-constexpr FormatProfile kProfile{"presentation",      kKeywords,         kParts,
-                                 kBinaries,           "unknow partname", u"ppt/presentation.xml",
-                                 u"/ppt/presentation"};
+constexpr FormatProfile kProfile{
+    .name = "presentation",
+    .extensionKeywords = kExtensionKeywords,
+    .partTable = kParts,
+    .binaryTable = kBinaries,
+    .unknownPartDiagnostic = "unknow partname",
+    .mainPart = u"ppt/presentation.xml",
+    .mainPartFragment = u"/ppt/presentation",
+};
 
 }  // namespace
 

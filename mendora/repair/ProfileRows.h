@@ -64,6 +64,11 @@ constexpr std::string_view kClassificationLabels =
 constexpr std::string_view kXmlSignature =
     "application/vnd.openxmlformats-package.digital-signature-xmlsignature+xml";
 
+// Names containing one of these are typed by extension, in presentations and
+// workbooks alike.
+constexpr std::u16string_view kExtensionKeywords[] = {u"media", u"embeddings",      u"activeX",
+                                                      u".rels", u"printerSettings", u".vml"};
+
 // The workbook part names that the presentation table carries as well, in the
 // same order: charts and SmartArt of a presentation bring workbook parts along.
 // clang-format off

@@ -7,9 +7,6 @@ namespace {
 
 using namespace profile_rows;
 
-constexpr std::u16string_view kKeywords[] = {u"media", u"embeddings",      u"activeX",
-                                             u".rels", u"printerSettings", u".vml"};
-
 // clang-format off
 constexpr auto kHead = std::to_array<PartTypeRow>({
     {u"workbook.xml", kWorkbookMain, kWorkbookMacroMain},
@@ -53,8 +50,15 @@ constexpr BinaryTypeRow kBinaries[] = {
 };
 // clang-format on
 
-constexpr FormatProfile kProfile{"workbook", kKeywords,          kParts,         kBinaries,
-                                 "",         u"xl/workbook.xml", u"workbook.xml"};
+constexpr FormatProfile kProfile{
+    .name = "workbook",
+    .extensionKeywords = kExtensionKeywords,
+    .partTable = kParts,
+    .binaryTable = kBinaries,
+    .unknownPartDiagnostic = "",
+    .mainPart = u"xl/workbook.xml",
+    .mainPartFragment = u"workbook.xml",
+};
 
 }  // namespace
 
