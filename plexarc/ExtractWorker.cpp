@@ -86,9 +86,14 @@ uint64_t NextHeaderOffset(const Extraction& x, size_t index, uint64_t dataOffset
     return x.sourceSize;
 }
 
-// Decodes entry `index` into the open file; returns the declared size the file
-// should reach (the size decoded, when the header declares none).
-uint64_t DecodeInto(Extraction& x, size_t index, int fd) {
+struct Decoded {
+    uint64_t written;  // bytes now in the file
+    uint64_t
+        declared;  // the size it should reach (the size decoded, when the header declares none)
+};
+
+// Decodes entry `index` into the open file.
+Decoded DecodeInto(Extraction& x, size_t index, int fd) {
     const LocalEntry& entry = x.entries[index];
     const LocalHeader& h = entry.header;
     const uint64_t dataOffset = DataOffset(entry);
@@ -102,7 +107,7 @@ uint64_t DecodeInto(Extraction& x, size_t index, int fd) {
                                      x.sourceSize, &x.allowance);
             CopyRange(x.sourceFd, dataOffset, length, x.sourceSize, sink);
         }
-        return sink.Written();
+        return {sink.Written(), sink.Written()};
     }
     OutputSink sink(fd, h.uncompressedSize, &x.budget);
     if (h.compressionMethod == kMethodDeflated) {
@@ -112,7 +117,7 @@ uint64_t DecodeInto(Extraction& x, size_t index, int fd) {
                   x.sourceSize, sink);
     }
     // Any other method decodes nothing; the file is all padding.
-    return h.uncompressedSize;
+    return {sink.Written(), h.uncompressedSize};
 }
 
 void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16string& destDir) {
@@ -131,13 +136,13 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
         return;
     }
     const std::string path = x.destDir + name;
-    platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    platform::UniqueFd fd(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!fd.IsOpen()) {
         return;  // the entry stays recorded; the packer makes it a folder entry
     }
-    const uint64_t declared = DecodeInto(x, index, fd.Get());
-    const uint64_t written = uint64_t(::lseek(fd.Get(), 0, SEEK_CUR));
-    x.paddings.push_back({path, written, declared});
+    const Decoded decoded = DecodeInto(x, index, fd.Get());
+    x.paddings.push_back({path, decoded.written, decoded.declared});
 }
 
 // Extends short files with zeros (sparse where the file system allows) up to

@@ -6,7 +6,6 @@
 // resolves it) with the original's. Also checks that every rebuilt file is
 // valid: every element has a type, every part has one, no extension twice, no
 // Override for a part that is not in the package.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 #include <zip.h>
@@ -18,6 +17,7 @@
 #include <set>
 
 #include "CreateOfficeFile.h"
+#include "platform/testing/Corpus.h"
 #include "testing/Workspace.h"
 
 namespace mendora {
@@ -99,28 +99,11 @@ Package ReadPackage(const std::string& path) {
     return p;
 }
 
-std::vector<std::string> CorpusPackages() {
-    const char* env = std::getenv("MENDORA_CORPUS_DIR");
-    const std::string root = env ? env : MENDORA_CORPUS_DIR;
-    std::vector<std::string> files;
-    for (const char* folder : {"pptx", "docx", "xlsx"}) {
-        if (DIR* d = ::opendir((root + "/" + folder).c_str())) {
-            while (const dirent* e = ::readdir(d)) {
-                const std::string name = e->d_name;
-                if (name[0] != '.')
-                    files.push_back(root + "/" + folder + "/" + name);
-            }
-            ::closedir(d);
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(CorpusContentTypes, RebuiltTypesAgreeWithTheOriginals) {
     size_t packages = 0, parts = 0, agreeing = 0, valid = 0, exact = 0;
     testing::CapturedDiagnostics quiet;
-    for (const std::string& path : CorpusPackages()) {
+    for (const std::string& path :
+         platform::testing::SoundPackages(platform::testing::CorpusDir(MENDORA_CORPUS_DIR))) {
         if (NewRepairerFor(platform::Utf8ToUtf16(path)) == nullptr)
             continue;
         SCOPED_TRACE(path);

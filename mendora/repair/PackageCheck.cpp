@@ -75,14 +75,14 @@ bool IsExternal(const tinyxml2::XMLElement& relationship) {
 }  // namespace
 
 bool IsWellFormedXml(const std::string& path) {
-    tinyxml2::XMLDocument doc;
-    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
-        return false;
-    }
     // tinyxml2 stops reading at a zero byte, so a part padded with zeros after
     // its end (a damaged declared size) would pass; other readers refuse it.
     const auto bytes = platform::ReadWholeFile(path);
-    return bytes && bytes->find('\0') == std::string::npos;
+    if (!bytes || bytes->find('\0') != std::string::npos) {
+        return false;
+    }
+    tinyxml2::XMLDocument doc;
+    return doc.Parse(bytes->data(), bytes->size()) == tinyxml2::XML_SUCCESS;
 }
 
 bool IsUsablePart(const std::string& path) {

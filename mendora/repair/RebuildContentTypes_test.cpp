@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <memory>
+
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
 #include "CWordFile.h"
@@ -40,37 +42,52 @@ constexpr const char* kFixedRels =
     "Default rels application/vnd.openxmlformats-package.relationships+xml";
 constexpr const char* kFixedXml = "Default xml application/xml";
 
-TEST(RebuildContentTypes, PresentationWorkedExample) {
-    Workspace ws;
-    ws.AddAll({"[Content_Types].xml", "_rels/.rels", "docProps/app.xml", "ppt/media/image1.png",
-               "ppt/media/image2.png", "ppt/presentation.xml"});
-    CPowerpoint file;
-    ws.Attach(file);
-    file.RebuildContentTypes();
-    EXPECT_EQ(ws.Read("[Content_Types].xml"), Golden("presentation-content-types.xml"));
+// The worked example of each format: the whole file, compared with its golden copy.
+struct WorkedExample {
+    const char* golden;
+    std::unique_ptr<COfficeFile> (*repairer)();
+    std::vector<std::string> parts;
+};
+void PrintTo(const WorkedExample& e, std::ostream* os) {
+    *os << e.golden;
 }
 
-TEST(RebuildContentTypes, DocumentWorkedExample) {
-    Workspace ws;
-    ws.AddAll({"[Content_Types].xml", "_rels/.rels", "docProps/app.xml", "word/document.xml",
-               "word/embeddings/oleObject1.bin", "word/media/image1.png", "word/media/image2.png",
-               "word/_rels/document.xml.rels"});
-    CWordFile file;
-    ws.Attach(file);
-    file.RebuildContentTypes();
-    EXPECT_EQ(ws.Read("[Content_Types].xml"), Golden("document-content-types.xml"));
+template <typename Repairer>
+std::unique_ptr<COfficeFile> Make() {
+    return std::make_unique<Repairer>();
 }
 
-TEST(RebuildContentTypes, WorkbookWorkedExample) {
+class WorkedExamples : public ::testing::TestWithParam<WorkedExample> {};
+
+TEST_P(WorkedExamples, RebuildTheGoldenFile) {
+    const WorkedExample& e = GetParam();
     Workspace ws;
-    ws.AddAll({"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/worksheets/sheet1.xml",
-               "xl/worksheets/sheet2.xml", "xl/printerSettings/printerSettings1.bin",
-               "xl/embeddings/oleObject1.bin", "xl/media/image1.jpg"});
-    CExcelFile file;
-    ws.Attach(file);
-    file.RebuildContentTypes();
-    EXPECT_EQ(ws.Read("[Content_Types].xml"), Golden("workbook-content-types.xml"));
+    ws.AddAll(e.parts);
+    const auto file = e.repairer();
+    ws.Attach(*file);
+    file->RebuildContentTypes();
+    EXPECT_EQ(ws.Read("[Content_Types].xml"), Golden(e.golden));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WorkedExamples,
+    ::testing::Values(WorkedExample{"presentation-content-types.xml",
+                                    Make<CPowerpoint>,
+                                    {"[Content_Types].xml", "_rels/.rels", "docProps/app.xml",
+                                     "ppt/media/image1.png", "ppt/media/image2.png",
+                                     "ppt/presentation.xml"}},
+                      WorkedExample{"document-content-types.xml",
+                                    Make<CWordFile>,
+                                    {"[Content_Types].xml", "_rels/.rels", "docProps/app.xml",
+                                     "word/document.xml", "word/embeddings/oleObject1.bin",
+                                     "word/media/image1.png", "word/media/image2.png",
+                                     "word/_rels/document.xml.rels"}},
+                      WorkedExample{"workbook-content-types.xml",
+                                    Make<CExcelFile>,
+                                    {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
+                                     "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml",
+                                     "xl/printerSettings/printerSettings1.bin",
+                                     "xl/embeddings/oleObject1.bin", "xl/media/image1.jpg"}}));
 
 TEST(RebuildContentTypes, EmptyWorkspaceGivesTheTwoFixedDefaults) {
     Workspace ws;
