@@ -1,75 +1,89 @@
-// Interrupts.cpp -- clean up after interrupted runs
+// Interrupts.cpp -- remove the staging folder of the copy being written on an interrupt
 #include "Interrupts.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <atomic>
 #include <cstring>
-#include <vector>
-
-#include "DeleteFolderContents.h"
-#include "platform/Utf16.h"
 
 namespace mendora::cli {
 namespace {
 
-constexpr char kPrefix[] = "cli-";
-
-// Read by the signal handler, so a plain buffer written before the file exists.
-char pendingOutput[4096];
+// The handler may run on any thread, so the descriptor is claimed with an
+// atomic exchange: whoever takes it (the handler or StopWatching) owns the
+// folder. The path is written only while nothing is watched.
+std::atomic<int> watchedFd{-1};
+char watchedPath[4096];
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnInterrupt(int signal) {
-    if (pendingOutput[0] != '\0') {
-        ::unlink(pendingOutput);  // async-signal-safe
+    const int fd = watchedFd.exchange(-1);
+    if (fd >= 0) {
+        RemoveFlatFolder(fd, watchedPath);
     }
-    ::signal(signal, SIG_DFL);
+    // SA_RESETHAND restored the default action; the signal is blocked until
+    // this handler returns, and then ends the process as it would have.
     ::raise(signal);
+}
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 }  // namespace
 
-void SetPendingOutput(const std::string& path) {
-    if (path.size() >= sizeof pendingOutput) {
-        pendingOutput[0] = '\0';
-        return;
-    }
-    std::memcpy(pendingOutput, path.c_str(), path.size() + 1);
-}
-
 void InstallInterruptHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        ::signal(signal, OnInterrupt);
+        sigaddset(&action.sa_mask, signal);
     }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signal, &action, nullptr);
+    }
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
-std::string WorkspacePattern(const std::string& privateTemp) {
-    return privateTemp + kPrefix + std::to_string(::getpid()) + "-XXXXXX";
+bool WatchStagingFolder(int folderFd, const std::string& path) {
+    StopWatchingStagingFolder();
+    if (path.size() >= sizeof watchedPath) {
+        return false;
+    }
+    std::memcpy(watchedPath, path.c_str(), path.size() + 1);
+    watchedFd.store(folderFd);
+    return true;
 }
 
-void RemoveAbandonedWorkspaces(const std::string& privateTemp) {
-    DIR* dir = ::opendir(privateTemp.c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    std::vector<std::string> abandoned;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.rfind(kPrefix, 0) != 0) {
-            continue;
+bool StopWatchingStagingFolder() {
+    return watchedFd.exchange(-1) >= 0;
+}
+
+void RemoveFlatFolder(int folderFd, const char* path) {
+    // getdents64 is a plain system call, unlike readdir, which may allocate.
+    alignas(struct dirent64) char buffer[2048];
+    for (int pass = 0; pass < 8; ++pass) {
+        ::lseek(folderFd, 0, SEEK_SET);
+        bool removed = false;
+        ssize_t got;
+        while ((got = ::getdents64(folderFd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+                if (!IsDotOrDotDot(entry->d_name) && ::unlinkat(folderFd, entry->d_name, 0) == 0) {
+                    removed = true;
+                }
+                at += entry->d_reclen;
+            }
         }
-        const long pid = std::strtol(name.c_str() + sizeof kPrefix - 1, nullptr, 10);
-        if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-            abandoned.push_back(privateTemp + name);
+        if (!removed) {
+            break;
         }
     }
-    ::closedir(dir);
-    for (const std::string& path : abandoned) {
-        DeleteFolderContents(platform::Utf8ToUtf16(path + "/"));
-        ::rmdir(path.c_str());
-    }
+    ::rmdir(path);
 }
 
 }  // namespace mendora::cli

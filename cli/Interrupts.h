@@ -1,22 +1,28 @@
-// Interrupts.h -- leave nothing behind when a run is interrupted
+// Interrupts.h -- leave nothing beside the output when a run is interrupted
 #pragma once
 
 #include <string>
 
 namespace mendora::cli {
 
-// While a temporary output file exists, an interrupt (SIGINT, SIGTERM, SIGHUP)
-// removes it before the process ends as the signal says. Empty: none.
-void SetPendingOutput(const std::string& path);
-
-// Catches the interrupts; call once at start.
+// Catches SIGINT, SIGTERM and SIGHUP, and ignores SIGXFSZ so that a write past
+// the file size limit fails with EFBIG (and is reported) instead of killing
+// the run. Call once at start.
 void InstallInterruptHandlers();
 
-// Workspaces are named after the process that made them; those whose process
-// has gone (killed mid-run) are removed. Runs still going are left alone.
-void RemoveAbandonedWorkspaces(const std::string& privateTemp);
+// While a repaired copy is written, an interrupt empties and removes the
+// staging folder that holds it (with whatever temporary file the packer made
+// there) before the process ends as the signal says. One folder at a time;
+// folderFd must stay open while it is watched. Returns false, watching
+// nothing, when the path is too long to keep.
+bool WatchStagingFolder(int folderFd, const std::string& path);
 
-// The name of a new workspace's folder, before mkdtemp fills in the X's.
-std::string WorkspacePattern(const std::string& privateTemp);
+// Stops watching. Returns false when an interrupt is already removing the
+// folder: the process is about to end, and the caller must leave it alone.
+bool StopWatchingStagingFolder();
+
+// Removes every entry of a folder that holds only files (never following a
+// link), then the folder. Async-signal-safe: allocates nothing, takes no lock.
+void RemoveFlatFolder(int folderFd, const char* path);
 
 }  // namespace mendora::cli

@@ -14,74 +14,18 @@
 #include "platform/testing/ScratchFolder.h"
 #include "plexarc/testing/ReadZip.h"
 #include "plexarc/testing/ZipBytes.h"
+#include "testing/CliRun.h"
 
 namespace mendora::cli {
 namespace {
 
 using plexarc::testing::ReadZip;
 using plexarc::testing::ZipBytes;
-
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun RunCli(const std::vector<std::string>& args, const std::string& scratch) {
-    std::vector<char*> argv{const_cast<char*>(MENDORA_CLI)};
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    CliRun run{-1, "", ""};
-    if (posix_spawn(&pid, MENDORA_CLI, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = platform::ReadWholeFile(outPath).value_or("");
-    run.err = platform::ReadWholeFile(errPath).value_or("");
-    return run;
-}
-
-const std::string kTypes =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/ppt/presentation.xml" ContentType="application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml"/></Types>)";
-const std::string kRels =
-    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="ppt/presentation.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/></Relationships>)";
-
-// A small presentation-shaped package; each fixture damages it one way.
-ZipBytes Presentation(const std::string& types, const std::string& rels, bool descriptors = false,
-                      bool withCore = true) {
-    ZipBytes zip;
-    if (!types.empty())
-        zip.File("[Content_Types].xml", types);
-    if (!rels.empty())
-        zip.File("_rels/.rels", rels);
-    zip.File("ppt/presentation.xml", "<p:presentation/>");
-    zip.File("ppt/slides/slide1.xml", std::string(3000, ' ') + "<p:sld/>");
-    zip.File("ppt/media/image1.png", "\x89PNG\r\n\x1a\n-pixels-").Stored();
-    if (withCore)
-        zip.File("docProps/core.xml", "<cp:coreProperties/>");
-    if (descriptors) {
-        ZipBytes streamed;
-        streamed.File("[Content_Types].xml", types).WithDescriptor();
-        streamed.File("_rels/.rels", rels).WithDescriptor();
-        streamed.File("ppt/presentation.xml", "<p:presentation/>").WithDescriptor();
-        streamed.File("ppt/media/image1.png", "\x89PNG\r\n\x1a\n-pixels-")
-            .Stored()
-            .WithDescriptor();
-        streamed.File("docProps/core.xml", "<cp:coreProperties/>").WithDescriptor();
-        return streamed;
-    }
-    return zip;
-}
+using testing::kRels;
+using testing::kTypes;
+using testing::Presentation;
+using testing::CliRun;
+using testing::RunCli;
 
 struct Fixture {
     const char* label;
@@ -209,32 +153,6 @@ TEST(MendoraCli, FailedRunLeavesAnExistingOutputAndNoLitter) {
         EXPECT_EQ(std::string(e->d_name).find(".mendora-"), std::string::npos) << e->d_name;
     }
     ::closedir(d);
-}
-
-// A run killed mid-way leaves its workspace; the next run removes it, and
-// leaves alone the workspace of a run that is still going.
-TEST(MendoraCli, WorkspacesOfKilledRunsAreRemoved) {
-    platform::testing::ScratchFolder dir;
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    ::setenv("TMPDIR", dir.Path().c_str(), 1);
-    const std::string temp = dir / ("mendora-" + std::to_string(::geteuid()));
-    ASSERT_EQ(::mkdir(temp.c_str(), 0700), 0);
-    const pid_t gone = ::fork();
-    if (gone == 0)
-        ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const std::string dead = temp + "/cli-" + std::to_string(gone) + "-abcdef";
-    const std::string alive = temp + "/cli-" + std::to_string(::getpid()) + "-abcdef";
-    for (const std::string& w : {dead, alive}) {
-        ASSERT_TRUE(platform::MakeFolder(w) && platform::MakeFolder(w + "/ppt"));
-        ASSERT_TRUE(platform::WriteWholeFile(w + "/ppt/slide.xml", "<s/>"));
-    }
-    const CliRun run = RunCli({"repair", MENDORA_SAMPLE, dir / "out.pptx"}, dir.Path());
-    old ? ::setenv("TMPDIR", saved.c_str(), 1) : ::unsetenv("TMPDIR");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_FALSE(platform::IsFolder(dead));
-    EXPECT_TRUE(platform::IsRegularFile(alive + "/ppt/slide.xml"));
 }
 
 TEST(MendoraCli, HelpAndVersion) {

@@ -12,12 +12,12 @@
 #include <sstream>
 
 #include "CreateOfficeFile.h"
-#include "DeleteFolderContents.h"
 #include "Diagnostics.h"
-#include "Interrupts.h"
+#include "OutputTarget.h"
 #include "PackageCheck.h"
+#include "RunWorkspace.h"
+#include "StagedOutput.h"
 #include "platform/Files.h"
-#include "platform/PrivateTemp.h"
 #include "platform/Utf16.h"
 #include "plexarc/plexarc.h"
 
@@ -30,80 +30,16 @@ std::string Errno() {
     return std::strerror(errno);
 }
 
+// The packer says only that it failed; the system call that failed left its
+// reason in errno (no space, the file size limit, an I/O error).
+std::string PackFailure(int error) {
+    return error != 0 ? std::strerror(error) : "the packer could not create the package";
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
-
-// A private workspace for this run, removed when it goes out of scope.
-class RunWorkspace {
-public:
-    bool Create(std::string* err) {
-        const auto temp = platform::PrivateTempFolder(err);
-        if (!temp) {
-            return false;
-        }
-        std::string pattern = WorkspacePattern(*temp);
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            *err = "cannot create a workspace in " + *temp + ": " + Errno();
-            return false;
-        }
-        path_ = pattern + "/";
-        return true;
-    }
-    ~RunWorkspace() {
-        if (!path_.empty()) {
-            DeleteFolderContents(Utf8ToUtf16(path_));
-            ::rmdir(path_.c_str());
-        }
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// A temporary file beside the output, renamed over it when complete.
-class PendingOutput {
-public:
-    bool Create(const std::string& output, std::string* err) {
-        std::string name = output.substr(output.find_last_of('/') + 1);
-        path_ = FolderOf(output) + "/." + name + ".mendora-XXXXXX";
-        const int fd = ::mkstemp(path_.data());
-        if (fd < 0) {
-            *err = "cannot write " + output + ": " + Errno();
-            path_.clear();
-            return false;
-        }
-        ::close(fd);
-        SetPendingOutput(path_);
-        return true;
-    }
-    // Gives the file the permissions a new file gets (mkstemp made it 0600)
-    // and moves it into place.
-    bool Commit(const std::string& output, std::string* err) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(path_.c_str(), 0666 & ~mask);
-        if (::rename(path_.c_str(), output.c_str()) != 0) {
-            *err = "cannot write " + output + ": " + Errno();
-            return false;
-        }
-        path_.clear();
-        SetPendingOutput("");
-        return true;
-    }
-    ~PendingOutput() {
-        if (!path_.empty()) {
-            ::unlink(path_.c_str());
-            SetPendingOutput("");
-        }
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct PartState {
     bool wellFormed;
@@ -177,9 +113,14 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
         return;
     }
     result->exitStatus = 1;
+    const auto target = ResolveOutput(job.output, &result->error);
+    if (!target) {
+        return;
+    }
+    SweepStagedLeftovers(FolderOf(target->path));
     RunWorkspace workspace;
-    PendingOutput pending;
-    if (!workspace.Create(&result->error) || !pending.Create(job.output, &result->error)) {
+    StagedOutput staged;
+    if (!workspace.Create(&result->error) || !staged.Create(target->path, &result->error)) {
         return;
     }
     struct stat in {};
@@ -211,16 +152,17 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     result->relationships = FateOf(relsBefore, rels);
     result->contentTypes = FateOf(typesBefore, types);
     progress.Phase("packing", salvagedBytes);
-    file->outputPath = pending.Path();
-    if (!icompress(file->outputPath.c_str()) || !platform::IsRegularFile(pending.Path())) {
-        result->error = "cannot write " + job.output;
+    file->outputPath = staged.PackagePath();
+    errno = 0;
+    if (!icompress(file->outputPath.c_str()) || !platform::IsRegularFile(staged.PackagePath())) {
+        result->error = "cannot write " + job.output + ": " + PackFailure(errno);
         return;
     }
-    if (!pending.Commit(job.output, &result->error)) {
+    if (!staged.Commit(&result->error)) {
         return;
     }
     struct stat out {};
-    result->bytesWritten = ::stat(job.output.c_str(), &out) == 0 ? uint64_t(out.st_size) : 0;
+    result->bytesWritten = ::stat(target->path.c_str(), &out) == 0 ? uint64_t(out.st_size) : 0;
     result->ok = true;
     result->exitStatus = 0;
 }

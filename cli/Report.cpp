@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "TextEscape.h"
+
 namespace mendora::cli {
 namespace {
 
@@ -16,38 +18,6 @@ std::string Bytes(uint64_t n) {
         std::snprintf(text, sizeof text, "%.1f MiB", double(n) / (1024 * 1024));
     }
     return text;
-}
-
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const unsigned char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += char(c);
-                }
-        }
-    }
-    return out + "\"";
 }
 
 std::string PartSentence(const char* name, PartFate fate) {
@@ -66,10 +36,11 @@ std::string PartSentence(const char* name, PartFate fate) {
 
 std::string HumanSummary(const RepairResult& r) {
     if (!r.ok) {
-        return "mendora-cli: " + r.error;
+        return "mendora-cli: " + TerminalText(r.error);
     }
-    return r.job.input + " -> " + r.job.output + ": " + std::to_string(r.entries) +
-           " entries salvaged; " + PartSentence("[Content_Types].xml", r.contentTypes) + ", " +
+    return TerminalText(r.job.input) + " -> " + TerminalText(r.job.output) + ": " +
+           std::to_string(r.entries) + " entries salvaged; " +
+           PartSentence("[Content_Types].xml", r.contentTypes) + ", " +
            PartSentence("_rels/.rels", r.relationships) + "; " + Bytes(r.bytesWritten) + " written";
 }
 

@@ -1,15 +1,21 @@
 // main.cpp -- mendora-cli: repair damaged Office packages from a terminal or a script
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "BatchPlan.h"
 #include "CliOptions.h"
 #include "Interrupts.h"
 #include "RepairRun.h"
 #include "Report.h"
+#include "RunWorkspace.h"
+#include "TextEscape.h"
 #include "platform/PrivateTemp.h"
 
 #ifndef MENDORA_VERSION
@@ -26,13 +32,10 @@ bool WantsProgress(const CliOptions& options, const RepairJob& job) {
     if (options.quiet || options.json || !::isatty(STDERR_FILENO)) {
         return false;
     }
-    FILE* f = std::fopen(job.input.c_str(), "rb");
-    if (f == nullptr)
-        return false;
-    std::fseek(f, 0, SEEK_END);
-    const long long size = std::ftell(f);
-    std::fclose(f);
-    return size >= kProgressThreshold;
+    // stat, never open: opening a FIFO for reading waits for a writer.
+    struct stat st {};
+    return ::stat(job.input.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size >= kProgressThreshold;
 }
 
 // Exit status of the whole run: 2 wins over 1, 1 over 0.
@@ -40,21 +43,54 @@ int Worst(int a, int b) {
     return a == 2 || b == 2 ? 2 : (a == 1 || b == 1 ? 1 : 0);
 }
 
+// Refuses the whole batch when outputs collide with inputs or with each other:
+// nothing is written. Returns the exit status, or -1 when the batch may run.
+int RefuseConflictingBatch(const CliOptions& options) {
+    const std::vector<std::string> conflicts = BatchConflicts(options.jobs);
+    bool any = false;
+    std::vector<RepairResult> results;
+    for (size_t i = 0; i < options.jobs.size(); ++i) {
+        RepairResult result;
+        result.job = options.jobs[i];
+        result.exitStatus = 2;
+        result.error = conflicts[i].empty()
+                           ? options.jobs[i].input + ": not repaired: the batch was refused"
+                           : conflicts[i];
+        if (!conflicts[i].empty()) {
+            any = true;
+            std::cerr << "mendora-cli: " << TerminalText(conflicts[i]) << "\n";
+        }
+        results.push_back(std::move(result));
+    }
+    if (!any) {
+        return -1;
+    }
+    std::cerr << "mendora-cli: nothing was written\n";
+    if (options.json) {
+        std::cout << JsonReport(results, 2);
+    }
+    return 2;
+}
+
 int RunRepairs(const CliOptions& options) {
+    if (const int refused = RefuseConflictingBatch(options); refused >= 0) {
+        return refused;
+    }
     std::vector<RepairResult> results;
     int status = 0;
     for (const RepairJob& job : options.jobs) {
         Progress progress(WantsProgress(options, job));
-        progress.Start(job.input);
+        progress.Start(TerminalText(job.input));
         RepairResult result = RepairOne(job, progress);
         progress.Finish();
         status = Worst(status, result.exitStatus);
+        const std::string diagnostics = TerminalText(result.diagnostics, true);
         if (options.json) {
             // The report owns standard output; what the rules reported goes aside.
-            std::fputs(result.diagnostics.c_str(), stderr);
+            std::fputs(diagnostics.c_str(), stderr);
         } else {
-            if (!result.diagnostics.empty() && !options.quiet) {
-                std::cout << result.diagnostics << (result.diagnostics.back() == '\n' ? "" : "\n");
+            if (!diagnostics.empty() && !options.quiet) {
+                std::cout << diagnostics << (diagnostics.back() == '\n' ? "" : "\n");
             }
             if (!result.ok) {
                 std::cerr << HumanSummary(result) << "\n";
@@ -70,22 +106,37 @@ int RunRepairs(const CliOptions& options) {
     return status;
 }
 
+// What was printed is part of the result: a report lost to a full disk or a
+// closed pipe must not look like success. (stdout stays open: the C++ streams
+// flush it once more at exit.)
+int FinishStandardOutput(int status) {
+    errno = 0;
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (!failed) {
+        return status;
+    }
+    std::fprintf(stderr, "mendora-cli: cannot write the report to standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string err;
     const auto options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &err);
     if (!options) {
-        std::cerr << "mendora-cli: " << err << "\n" << kUsage;
+        std::cerr << "mendora-cli: " << TerminalText(err) << "\n" << kUsage;
         return 2;
     }
     switch (options->action) {
         case CliOptions::Action::kHelp:
             std::cout << kUsage;
-            return 0;
+            return FinishStandardOutput(0);
         case CliOptions::Action::kVersion:
             std::cout << "mendora-cli " MENDORA_VERSION "\n";
-            return 0;
+            return FinishStandardOutput(0);
         case CliOptions::Action::kRepair:
             break;
     }
@@ -94,7 +145,7 @@ int main(int argc, char** argv) {
         RemoveAbandonedWorkspaces(*temp);
     }
     try {
-        return RunRepairs(*options);
+        return FinishStandardOutput(RunRepairs(*options));
     } catch (const std::exception& e) {
         std::cerr << "mendora-cli: " << e.what() << "\n";
         return 1;

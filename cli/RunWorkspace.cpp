@@ -1,0 +1,127 @@
+// RunWorkspace.cpp -- create, lock and remove the workspaces of command-line runs
+#include "RunWorkspace.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "DeleteFolderContents.h"
+#include "platform/PrivateTemp.h"
+#include "platform/Utf16.h"
+
+namespace mendora::cli {
+namespace {
+
+constexpr char kPrefix[] = "cli-";
+constexpr char kLockName[] = "/run.lock";
+constexpr int kAttempts = 8;
+
+// Locked, and still linked: a lock on a file that a sweep has just removed
+// protects nothing.
+bool LockLinkedFile(int fd) {
+    struct stat st {};
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+void RemoveWorkspace(const std::string& path) {
+    mendora::DeleteFolderContents(platform::Utf8ToUtf16(path + "/"));
+    ::rmdir(path.c_str());
+}
+
+// The lock of a workspace found by the sweep, or a closed descriptor when a
+// live run holds it.
+platform::UniqueFd TakeAbandonedLock(const std::string& workspace) {
+    const std::string lock = workspace + kLockName;
+    platform::UniqueFd fd(::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.IsOpen() && errno == ENOENT) {
+        fd = platform::UniqueFd(
+            ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    }
+    if (!fd.IsOpen() || !LockLinkedFile(fd.Get())) {
+        return platform::UniqueFd();
+    }
+    return fd;
+}
+
+}  // namespace
+
+RunWorkspace::~RunWorkspace() {
+    if (!path_.empty()) {
+        RemoveWorkspace(path_);  // the lock file goes too; the lock is held until the end
+    }
+}
+
+bool RunWorkspace::Create(std::string* err) {
+    const auto temp = platform::PrivateTempFolder(err);
+    if (!temp) {
+        return false;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string path = *temp + kPrefix + "XXXXXX";
+        if (::mkdtemp(path.data()) == nullptr) {
+            *err = "cannot create a workspace in " + *temp + ": " + std::strerror(errno);
+            return false;
+        }
+        // O_EXCL: when a sweep claimed the fresh folder first, this fails and
+        // the run starts over in a new one.
+        platform::UniqueFd lock(::open((path + kLockName).c_str(),
+                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!lock.IsOpen() && errno != EEXIST && errno != ENOENT) {
+            *err = "cannot create a workspace in " + *temp + ": " + std::strerror(errno);
+            ::rmdir(path.c_str());
+            return false;
+        }
+        if (!lock.IsOpen() || !LockLinkedFile(lock.Get())) {
+            continue;  // a sweep holds the folder and removes it
+        }
+        if (::mkdir((path + "/package").c_str(), 0700) != 0) {
+            const int reason = errno;
+            RemoveWorkspace(path);
+            if (reason == ENOENT) {
+                continue;
+            }
+            *err = "cannot create a workspace in " + *temp + ": " + std::strerror(reason);
+            return false;
+        }
+        path_ = path;
+        package_ = path + "/package/";
+        lock_ = std::move(lock);
+        return true;
+    }
+    *err = "cannot create a workspace in " + *temp + ": other runs keep removing it";
+    return false;
+}
+
+void RemoveAbandonedWorkspaces(const std::string& privateTemp) {
+    DIR* dir = ::opendir(privateTemp.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, kPrefix, sizeof kPrefix - 1) == 0) {
+            names.push_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : names) {
+        const std::string path = privateTemp + name;
+        if (!platform::IsFolder(path)) {
+            continue;
+        }
+        // Held while the folder is removed, so a run starting in it meanwhile
+        // finds the lock taken (or its file gone) and starts over.
+        const platform::UniqueFd lock = TakeAbandonedLock(path);
+        if (lock.IsOpen()) {
+            RemoveWorkspace(path);
+        }
+    }
+}
+
+}  // namespace mendora::cli
