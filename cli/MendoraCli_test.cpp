@@ -21,10 +21,10 @@ namespace {
 
 using plexarc::testing::ReadZip;
 using plexarc::testing::ZipBytes;
+using testing::CliRun;
 using testing::kRels;
 using testing::kTypes;
 using testing::Presentation;
-using testing::CliRun;
 using testing::RunCli;
 
 struct Fixture {
