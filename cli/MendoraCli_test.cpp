@@ -8,6 +8,7 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/Files.h"
@@ -153,6 +154,126 @@ TEST(MendoraCli, FailedRunLeavesAnExistingOutputAndNoLitter) {
         EXPECT_EQ(std::string(e->d_name).find(".mendora-"), std::string::npos) << e->d_name;
     }
     ::closedir(d);
+}
+
+// A report that cannot be written is a failure, whatever the repairs did.
+TEST(MendoraCli, ReportThatCannotBeWrittenIsAnError) {
+    platform::testing::ScratchFolder dir;
+    const std::string input = dir / "in.pptx";
+    ASSERT_TRUE(platform::WriteWholeFile(input, Presentation(kTypes, kRels).Bytes()));
+    for (const bool json : {true, false}) {
+        SCOPED_TRACE(json ? "--json" : "summary");
+        std::vector<std::string> args{"repair", input, dir / "out.pptx"};
+        if (json) {
+            args.insert(args.begin() + 1, "--json");
+        }
+        const CliRun run = RunCli(args, dir.Path(), {.stdoutPath = "/dev/full"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(
+            run.err.find("cannot write the report to standard output: No space left on device"),
+            std::string::npos)
+            << run.err;
+    }
+}
+
+// A FIFO given as input is refused at once, even when standard error is a
+// terminal (where the size check for a progress line used to open it and wait
+// for a writer that never comes).
+TEST(MendoraCli, FifoInputIsRefusedWithoutWaitingOnATerminal) {
+    platform::testing::ScratchFolder dir;
+    const std::string fifo = dir / "pipe.pptx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_TRUE(::isatty(terminal));
+    const pid_t pid =
+        testing::StartCli({"repair", fifo, dir / "out.pptx"}, dir.Path(), {"", terminal});
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {  // 10 s
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) {
+            ::usleep(10000);
+        }
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    ::close(terminal);
+    char text[1024] = {};
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    const ssize_t n = ::read(master, text, sizeof text - 1);
+    ::close(master);
+    ASSERT_TRUE(ended) << "mendora-cli waits on a FIFO input";
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(std::string(text, size_t(n > 0 ? n : 0)).find("is not a regular file"),
+              std::string::npos)
+        << text;
+}
+
+// The longest name a folder takes is a valid output name: the temporary names
+// beside it are short whatever the output is called.
+TEST(MendoraCli, OutputNamesUpToTheLimitWork) {
+    platform::testing::ScratchFolder dir;
+    const std::string name = std::string(250, 'n') + ".pptx";  // 255 bytes
+    ASSERT_TRUE(platform::MakeFolder(dir / "in") && platform::MakeFolder(dir / "out"));
+    ASSERT_TRUE(
+        platform::WriteWholeFile(dir / "in" + "/" + name, Presentation(kTypes, kRels).Bytes()));
+    const CliRun single = RunCli({"repair", dir / "in/" + name, dir / "single.pptx"}, dir.Path());
+    EXPECT_EQ(single.status, 0) << single.err;
+    const CliRun named = RunCli({"repair", dir / "single.pptx", dir / "out/" + name}, dir.Path());
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(testing::FolderNames(dir / "out"), std::vector<std::string>{name});
+    const CliRun batch = RunCli({"repair", "-o", dir / "in", dir / "out/" + name}, dir.Path());
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_TRUE(ReadZip(dir / "in/" + name).size() > 3);
+}
+
+// Every "cannot write" says why; a write past the file size limit is reported
+// (not a crash by SIGXFSZ) and leaves the previous output as it was.
+TEST(MendoraCli, CannotWriteCarriesItsReason) {
+    platform::testing::ScratchFolder dir;
+    ZipBytes big;
+    big.File("[Content_Types].xml", kTypes);
+    big.File("_rels/.rels", kRels);
+    big.File("ppt/presentation.xml", "<p:presentation/>");
+    uint32_t seed = 7;
+    for (int i = 0; i < 8; ++i) {
+        std::string pixels(16384, '\0');
+        for (char& c : pixels) {
+            seed = seed * 1103515245u + 12345u;
+            c = char(seed >> 24);
+        }
+        big.File("ppt/media/image" + std::to_string(i) + ".png", pixels).Stored();
+    }
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "big.pptx", big.Bytes()));
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "previous.pptx", "previous result"));
+    struct Case {
+        std::string output;
+        rlim_t fileSizeLimit;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir / "no/such/folder/o.pptx", RLIM_INFINITY, "No such file or directory"},
+        {dir / "previous.pptx", 65536, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const CliRun run =
+            RunCli({"repair", dir / "big.pptx", c.output}, dir.Path(), {"", -1, c.fileSizeLimit});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("cannot write " + c.output + ": " + c.reason), std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(platform::ReadWholeFile(dir / "previous.pptx"), "previous result");
+    EXPECT_EQ(testing::FolderNames(dir.Path()),
+              (std::vector<std::string>{"big.pptx", "previous.pptx", "stderr", "stdout"}));
 }
 
 TEST(MendoraCli, HelpAndVersion) {
