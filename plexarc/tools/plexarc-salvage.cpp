@@ -9,15 +9,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "plexarc/plexarc.h"
 #include "platform/Files.h"
 #include "platform/PrivateTemp.h"
 #include "platform/Utf16.h"
+#include "plexarc/plexarc.h"
 
 #ifndef PLEXARC_SAMPLE
 #define PLEXARC_SAMPLE ""
@@ -38,14 +40,16 @@ void Walk(const std::string& root, const std::string& prefix, std::vector<Found>
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(dir)) {
         const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
+        if (n != "." && n != "..")
+            names.push_back(n);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) {
         struct stat st {};
         const std::string rel = prefix + n;
-        if (::lstat((root + rel).c_str(), &st) != 0) continue;
+        if (::lstat((root + rel).c_str(), &st) != 0)
+            continue;
         if (S_ISDIR(st.st_mode)) {
             found->push_back({rel + "/", -1});
             Walk(root, rel + "/", found);
@@ -67,13 +71,15 @@ void RemoveTree(const std::string& path) {
 std::string DefaultOutput(const std::string& package) {
     std::string base = package.substr(package.find_last_of('/') + 1);
     const size_t dot = base.find_last_of('.');
-    return dot == std::string::npos ? base + ".salvaged" : base.substr(0, dot) + ".salvaged" + base.substr(dot);
+    return dot == std::string::npos ? base + ".salvaged"
+                                    : base.substr(0, dot) + ".salvaged" + base.substr(dot);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 3 || (argc > 1 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
+    if (argc > 3 ||
+        (argc > 1 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
         std::fprintf(stderr, "usage: %s [PACKAGE [OUTPUT]]\n", argv[0]);
         return argc > 3 ? 2 : 0;
     }
@@ -98,15 +104,30 @@ int main(int argc, char** argv) {
     }
     std::vector<Found> found;
     Walk(work, "", &found);
+    if (found.empty()) {
+        // Packing an empty list would leave no file at all where OUTPUT was.
+        std::fprintf(stderr,
+                     "plexarc-salvage: %s: no entries found (not a ZIP package, or damaged beyond "
+                     "repair); %s left as it was\n",
+                     package.c_str(), output.c_str());
+        RemoveTree(work);
+        return 1;
+    }
     std::printf("%s: salvaged into %zu files and folders\n", package.c_str(), found.size());
     for (const Found& f : found) {
-        if (f.size < 0) std::printf("  %-60s folder\n", f.name.c_str());
-        else std::printf("  %-60s %lld bytes\n", f.name.c_str(), f.size);
+        if (f.size < 0) {
+            std::printf("  %-60s folder\n", f.name.c_str());
+        } else {
+            std::printf("  %-60s %lld bytes\n", f.name.c_str(), f.size);
+        }
     }
+    errno = 0;
     const bool packed = icompress(output.c_str());
+    const int reason = errno;  // the packer says only that it failed; the system call says why
     RemoveTree(work);
     if (!packed) {
-        std::fprintf(stderr, "plexarc-salvage: %s: cannot write\n", output.c_str());
+        std::fprintf(stderr, "plexarc-salvage: cannot write %s: %s\n", output.c_str(),
+                     reason != 0 ? std::strerror(reason) : "the packer could not create it");
         return 1;
     }
     std::printf("packed again into %s\n", output.c_str());

@@ -1,0 +1,56 @@
+// PlexarcSalvage_test.cpp -- the library's own tool never turns an existing file into nothing
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/Files.h"
+#include "platform/testing/ScratchFolder.h"
+#include "plexarc/testing/ZipBytes.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string err;
+};
+
+ToolRun RunTool(const std::string& package, const std::string& output, const std::string& scratch) {
+    const std::string errPath = scratch + "/stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (err < 0 || null < 0 || ::dup2(err, 2) < 0 || ::dup2(null, 1) < 0) {
+            ::_exit(127);
+        }
+        ::execl(PLEXARC_SALVAGE, PLEXARC_SALVAGE, package.c_str(), output.c_str(), nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+            platform::ReadWholeFile(errPath).value_or("")};
+}
+
+TEST(PlexarcSalvage, InputWithoutEntriesLeavesAnExistingOutput) {
+    platform::testing::ScratchFolder dir;
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "junk", std::string(4096, 'j')));
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "existing.pptx", "a file the user keeps"));
+    const ToolRun run = RunTool(dir / "junk", dir / "existing.pptx", dir.Path());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("no entries found"), std::string::npos) << run.err;
+    EXPECT_EQ(platform::ReadWholeFile(dir / "existing.pptx"), "a file the user keeps");
+}
+
+TEST(PlexarcSalvage, PackageIsPackedAgain) {
+    platform::testing::ScratchFolder dir;
+    plexarc::testing::ZipBytes zip;
+    zip.File("a.xml", "<a/>");
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "in.zip", zip.Bytes(false)));  // no directory
+    const ToolRun run = RunTool(dir / "in.zip", dir / "out.zip", dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(platform::ReadWholeFile(dir / "out.zip").value_or("").size(), 20u);
+}
+
+}  // namespace
