@@ -18,7 +18,8 @@ const char kUsage[] =
     "  -q          print nothing but errors\n"
     "\n"
     "Exit status: 0 when every repaired copy was written, 2 when an input cannot\n"
-    "be read or has no accepted ending (pptx, docx, xlsx, XLSX), 1 otherwise.\n";
+    "be read or has no accepted ending (pptx, docx, xlsx, XLSX), or when outputs\n"
+    "of a batch collide with its inputs or with each other, 1 otherwise.\n";
 
 namespace {
 
