@@ -1,6 +1,9 @@
 // Progress.cpp -- draw the progress line from the bytes the process has read
 #include "Progress.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -57,6 +60,14 @@ void Progress::Finish() {
 }
 
 void Progress::Run() {
+    // Interrupts are handled on the thread that writes the output, so the
+    // handler never runs while that thread goes on writing.
+    sigset_t interrupts;
+    sigemptyset(&interrupts);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&interrupts, signal);
+    }
+    pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stop_; })) {
         Draw();

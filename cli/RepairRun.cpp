@@ -154,8 +154,10 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     progress.Phase("packing", salvagedBytes);
     file->outputPath = staged.PackagePath();
     errno = 0;
-    if (!icompress(file->outputPath.c_str()) || !platform::IsRegularFile(staged.PackagePath())) {
-        result->error = "cannot write " + job.output + ": " + PackFailure(errno);
+    const bool packed = icompress(file->outputPath.c_str());
+    const int packError = errno;
+    if (!packed || !platform::IsRegularFile(staged.PackagePath())) {
+        result->error = "cannot write " + job.output + ": " + PackFailure(packError);
         return;
     }
     if (!staged.Commit(&result->error)) {

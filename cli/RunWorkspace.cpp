@@ -3,11 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -34,12 +36,25 @@ void RemoveWorkspace(const std::string& path) {
     ::rmdir(path.c_str());
 }
 
+// Earlier versions named a workspace "cli-<pid>-XXXXXX" and made no lock; for
+// those the process id is all there is to go by. (This version's names have
+// no second dash: mkdtemp picks letters and digits.)
+bool IsLegacyWorkspaceOfALiveProcess(const std::string& name) {
+    const char* digits = name.c_str() + sizeof kPrefix - 1;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || pid <= 0) {
+        return false;
+    }
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
 // The lock of a workspace found by the sweep, or a closed descriptor when a
 // live run holds it.
-platform::UniqueFd TakeAbandonedLock(const std::string& workspace) {
+platform::UniqueFd TakeAbandonedLock(const std::string& workspace, const std::string& name) {
     const std::string lock = workspace + kLockName;
-    platform::UniqueFd fd(::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.IsOpen() && errno == ENOENT) {
+    platform::UniqueFd fd(::open(lock.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.IsOpen() && errno == ENOENT && !IsLegacyWorkspaceOfALiveProcess(name)) {
         fd = platform::UniqueFd(
             ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     }
@@ -117,7 +132,7 @@ void RemoveAbandonedWorkspaces(const std::string& privateTemp) {
         }
         // Held while the folder is removed, so a run starting in it meanwhile
         // finds the lock taken (or its file gone) and starts over.
-        const platform::UniqueFd lock = TakeAbandonedLock(path);
+        const platform::UniqueFd lock = TakeAbandonedLock(path, name);
         if (lock.IsOpen()) {
             RemoveWorkspace(path);
         }

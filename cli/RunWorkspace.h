@@ -35,6 +35,8 @@ private:
 // run has ended. A workspace without run.lock (its run was killed before making
 // it) is claimed by creating the lock file exclusively, so a run that is just
 // starting in that folder fails to create its own and starts over elsewhere.
+// Workspaces of earlier versions ("cli-<pid>-XXXXXX", never locked) are claimed
+// only when their process is gone.
 void RemoveAbandonedWorkspaces(const std::string& privateTemp);
 
 }  // namespace mendora::cli

@@ -94,10 +94,14 @@ TEST_F(PrivateTempInScratch, LiveWorkspaceIsKeptWhateverItsNameAndDeadOnesGo) {
     ::waitpid(gone, nullptr, 0);
     const std::string prefix = temp_ + "cli-" + std::to_string(gone) + "-";
     const std::string live = prefix + "live01", dead = prefix + "dead01",
-                      unlocked = prefix + "nolock", other = temp_ + "CORVALEN";
+                      unlocked = temp_ + "cli-Ab12Cd", legacyDead = prefix + "nolock",
+                      legacyLive = temp_ + "cli-" + std::to_string(::getpid()) + "-nolock",
+                      other = temp_ + "CORVALEN";
     MakeWorkspace(live, true);
     MakeWorkspace(dead, true);
     MakeWorkspace(unlocked, false);
+    MakeWorkspace(legacyDead, false);
+    MakeWorkspace(legacyLive, false);
     ASSERT_TRUE(platform::MakeFolder(other));
     LockHolder holder;
     HoldLock(live + "/run.lock", &holder);
@@ -110,9 +114,12 @@ TEST_F(PrivateTempInScratch, LiveWorkspaceIsKeptWhateverItsNameAndDeadOnesGo) {
     EXPECT_TRUE(platform::IsRegularFile(live + "/package/ppt/slide1.xml"))
         << "a live run's workspace was taken for an abandoned one";
     EXPECT_FALSE(platform::IsFolder(dead));
-    EXPECT_FALSE(platform::IsFolder(unlocked));
+    EXPECT_FALSE(platform::IsFolder(unlocked)) << "killed before it made its lock";
+    EXPECT_FALSE(platform::IsFolder(legacyDead));
+    EXPECT_TRUE(platform::IsRegularFile(legacyLive + "/package/ppt/slide1.xml"))
+        << "an earlier version's run, still going, has no lock to show";
     EXPECT_TRUE(platform::IsFolder(other)) << "only command-line workspaces are swept";
-    EXPECT_EQ(testing::FolderNames(temp_).size(), 2u) << "the run removed its own workspace";
+    EXPECT_EQ(testing::FolderNames(temp_).size(), 3u) << "the run removed its own workspace";
 }
 
 // Two real processes: a sweep in a child never removes the parent's workspace,
