@@ -108,6 +108,19 @@ uint64_t WorkspaceBytes(const COfficeFile& file, size_t* files) {
     return total;
 }
 
+// Packs the workspace into the staging folder and renames the copy into place.
+bool PackInto(COfficeFile& file, StagedOutput& staged, const RepairJob& job, RepairResult* result) {
+    file.outputPath = staged.PackagePath();
+    errno = 0;
+    const bool packed = icompress(file.outputPath.c_str());
+    const int packError = errno;
+    if (!packed || !platform::IsRegularFile(staged.PackagePath())) {
+        result->error = "cannot write " + job.output + ": " + PackFailure(packError);
+        return false;
+    }
+    return staged.Commit(&result->error);
+}
+
 void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     if (!CheckJob(job, result)) {
         return;
@@ -152,15 +165,7 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     result->relationships = FateOf(relsBefore, rels);
     result->contentTypes = FateOf(typesBefore, types);
     progress.Phase("packing", salvagedBytes);
-    file->outputPath = staged.PackagePath();
-    errno = 0;
-    const bool packed = icompress(file->outputPath.c_str());
-    const int packError = errno;
-    if (!packed || !platform::IsRegularFile(staged.PackagePath())) {
-        result->error = "cannot write " + job.output + ": " + PackFailure(packError);
-        return;
-    }
-    if (!staged.Commit(&result->error)) {
+    if (!PackInto(*file, staged, job, result)) {
         return;
     }
     struct stat out {};
