@@ -1,4 +1,4 @@
-// config.test.js -- format word, Help tag rules, resolved addresses, About texts
+// config_test.js -- format word, Help tag rules, resolved addresses, About texts
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -10,7 +10,7 @@ import {
   ResolveConfigUrl,
   ReturnUrl,
   kBuiltInLegalLine,
-} from '../corvalen/common/tis/config.js';
+} from './config.js';
 
 const kDataFolder = 'file:///usr/share/mendora/';
 

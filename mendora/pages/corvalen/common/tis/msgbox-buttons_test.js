@@ -1,9 +1,9 @@
-// msgbox-buttons.test.js -- which buttons a flag set makes, their order, and the answers
+// msgbox-buttons_test.js -- which buttons a flag set makes, their order, and the answers
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { AnswerIs, ButtonsFor, EscapeAnswer } from '../corvalen/common/tis/msgbox-buttons.js';
-import { DEF_TEXT, E_ButtonID } from '../corvalen/common/tis/resdef.js';
+import { AnswerIs, ButtonsFor, EscapeAnswer } from './msgbox-buttons.js';
+import { DEF_TEXT, E_ButtonID } from './resdef.js';
 
 const { BTN_OK, BTN_CANCEL, BTN_YES, BTN_NO, BTN_STOP } = E_ButtonID;
 

@@ -1,8 +1,8 @@
-// chart-geometry.test.js -- the progress chart's scale, base line and point lists
+// chart-geometry_test.js -- the progress chart's scale, base line and point lists
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { ChartShapes, ParseValues } from '../corvalen/res_pptx/tis/chart-geometry.js';
+import { ChartShapes, ParseValues } from './chart-geometry.js';
 
 const W = 579;
 const H = 180;

@@ -1,9 +1,9 @@
-// repair-run.test.js -- the ticks of a run, the repair call, the end and the failure paths
+// repair-run_test.js -- the ticks of a run, the repair call, the end and the failure paths
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { ChartShapes } from '../corvalen/res_pptx/tis/chart-geometry.js';
-import { DrawTrigger, RepairRun } from '../corvalen/res_pptx/tis/repair-run.js';
+import { ChartShapes } from './chart-geometry.js';
+import { DrawTrigger, RepairRun } from './repair-run.js';
 
 // Fake page: every call settles on a later turn, the timer runs one tick at a time, and a tick
 // that schedules the next one while a call is pending or another tick waits fails the test.

@@ -1,4 +1,4 @@
-// file-names.test.js -- names of the repaired copy and the suggested save name
+// file-names_test.js -- names of the repaired copy and the suggested save name
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -8,7 +8,7 @@ import {
   PathToFileUrl,
   SuggestedFileName,
   TimeStamp,
-} from '../corvalen/common/tis/file-names.js';
+} from './file-names.js';
 
 const kAfternoon = new Date(2026, 11, 15, 14, 5, 9);
 
