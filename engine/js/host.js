@@ -59,7 +59,7 @@
     const host = Object.freeze({
         /**
          * The parameters the opener gave `host.dialog` or `host.popup` for this window;
-         * undefined in the main window.
+         * null in the main window.
          * @type {*}
          */
         parameters,
