@@ -46,8 +46,9 @@ function ContentSize() {
 // The host centred the window at its first size; keep that centre while fitting the content.
 async function FitToContent() {
   const size = ContentSize();
-  await host.setMinimumSize(size.width, size.height);
+  // Read the box first: a larger minimum size grows the window at once, off centre.
   const box = await host.windowBox();
+  await host.setMinimumSize(size.width, size.height);
   const left = box.x + Math.trunc((box.width - size.width) / 2);
   const top = box.y + Math.trunc((box.height - size.height) / 2);
   await host.move(left, top, size.width, size.height);
