@@ -10,26 +10,11 @@
 #include <optional>
 
 #include "Files.h"
+#include "testing/ScopedEnv.h"
 #include "testing/ScratchFolder.h"
 
 namespace platform {
 namespace {
-
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A second process that claims the lock, reports what it got, and holds on
 // to whatever it got until Finish().
@@ -82,7 +67,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
     testing::ScratchFolder runtime_;
-    ScopedEnv env_{"XDG_RUNTIME_DIR", runtime_.Path()};
+    testing::ScopedEnv env_{"XDG_RUNTIME_DIR", runtime_.Path()};
 };
 
 TEST_F(InstanceLockTest, SecondProcessAndSecondCallSeeTheFirst) {
@@ -106,12 +91,12 @@ TEST_F(InstanceLockTest, LockLastsExactlyAsLongAsItsProcess) {
 
 TEST_F(InstanceLockTest, RuntimeFolderOpenToOthersIsNotUsed) {
     testing::ScratchFolder temp;
-    ScopedEnv tmpdir("TMPDIR", temp.Path());
+    testing::ScopedEnv tmpdir("TMPDIR", temp.Path());
     ASSERT_EQ(::chmod(runtime_.Path().c_str(), 0777), 0);
     const std::string name = UniqueName();
     EXPECT_EQ(InstanceLockPath(name),
               temp / ("mendora-" + std::to_string(::geteuid()) + "/" + name + ".lock"));
-    ScopedEnv unset("XDG_RUNTIME_DIR", std::nullopt);
+    testing::ScopedEnv unset("XDG_RUNTIME_DIR", std::nullopt);
     EXPECT_EQ(ClaimInstance(name), InstanceClaim::kFirst);
     EXPECT_TRUE(IsRegularFile(InstanceLockPath(name)));
 }
