@@ -1,15 +1,21 @@
 # PageArchive.cmake -- pack a folder of page files into an archive linked into a program
 #
-#   engine_add_page_archive(<target> <folder>)
+#   engine_add_page_archive(<target> <folder> [<subfolder>...])
 #
-# makes the static library <target>: every file below <folder> packed by
+# makes the static library <target>: every file below <folder> (or, when subfolders are
+# named, below those subfolders of it), except hidden files and *_test.js, packed by
 # glib-compile-resources into one GResource block (stored under its path relative to
 # <folder>), and the function engine::LinkedPageArchive() that hands that block out.
 # A program links exactly one such library next to `engine`.
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 function(engine_add_page_archive target folder)
-    file(GLOB_RECURSE pages RELATIVE ${folder} CONFIGURE_DEPENDS ${folder}/*)
+    set(globs ${folder}/*)
+    if(ARGN)
+        list(TRANSFORM ARGN PREPEND ${folder}/ OUTPUT_VARIABLE globs)
+        list(TRANSFORM globs APPEND /*)
+    endif()
+    file(GLOB_RECURSE pages RELATIVE ${folder} CONFIGURE_DEPENDS ${globs})
     list(FILTER pages EXCLUDE REGEX "(^|/)(\\.|node_modules/|.*_test\\.m?js$)")
     list(SORT pages)
     set(gen ${CMAKE_CURRENT_BINARY_DIR}/${target})
