@@ -13,6 +13,7 @@ import {
   StartUp,
 } from '../../common/tis/buttonevent.js';
 import { AnswerIs } from '../../common/tis/msgbox-buttons.js';
+import { PageLoaded } from '../../common/tis/page-loaded.js';
 import { DEF_TEXT, E_ButtonID } from '../../common/tis/resdef.js';
 import { MicroChart } from './micro-chart.js';
 import { MessageBoxIdle } from './msgbox.js';
@@ -192,6 +193,7 @@ function WireButtons() {
 }
 
 async function Ready() {
+  await PageLoaded();
   MicroChart.BindBehaviors(document);
   host.captionDrag($('caption'));
   WireMenu($('MenuButton'), $('Menu'));

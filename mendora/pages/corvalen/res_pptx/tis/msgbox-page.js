@@ -1,6 +1,8 @@
 // msgbox-page.js -- the message box window: shows the text and buttons it was given, answers
 'use strict';
 
+import { PageLoaded } from '../../common/tis/page-loaded.js';
+
 const parameters = host.parameters ?? {};
 
 const kMinimumWidth = 300;
@@ -54,7 +56,7 @@ async function FitToContent() {
   await host.move(left, top, size.width, size.height);
 }
 
-function Ready() {
+async function Ready() {
   const caption = parameters.caption || 'Tips';
   document.title = caption;
   document.getElementById('caption-text').textContent = caption;
@@ -69,11 +71,12 @@ function Ready() {
       host.close(parameters.escapeAnswer);
     }
   });
+  await PageLoaded();
   window.addEventListener('resize', () => {
     const size = ContentSize();
     host.setMinimumSize(size.width, size.height);
   });
-  FitToContent();
+  await FitToContent();
 }
 
 Ready();
