@@ -27,7 +27,8 @@ Value SaveFilePath(std::span<const Value> args);
 // 1 copied, 0 not copied (an empty text, or the copy failed or was refused).
 Value CopyRepairFile(std::span<const Value> args);
 
-// Creates one folder, not its parents: 1 created, 0 not (also when it exists).
+// Creates one folder (mode 0700), not its parents: 1 created, 0 not (also
+// when it exists).
 Value CreateFolderDir(std::span<const Value> args);
 
 // Empties the current repairer's workspace and, unless the argument is the

@@ -107,6 +107,9 @@ TEST_F(OutputMethods, RefusedCopiesLeaveEverythingAsItWas) {
 TEST_F(OutputMethods, CreateFolderDirMakesOneNewLevelOnly) {
     EXPECT_EQ(CallInt("CreateFolderDir", {Utf8(scratch_ / "Fresh")}), 1);
     EXPECT_TRUE(IsFolder(scratch_ / "Fresh"));
+    struct stat st {};
+    ASSERT_EQ(::stat((scratch_ / "Fresh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "the repaired copies are nobody else's business";
     EXPECT_EQ(CallInt("CreateFolderDir", {Utf8(scratch_ / "Fresh")}), 0) << "it exists now";
     EXPECT_EQ(CallInt("CreateFolderDir", {Utf8(scratch_ / "Parent/Child/")}), 0);
     EXPECT_FALSE(IsFolder(scratch_ / "Parent"));
