@@ -51,6 +51,15 @@ TEST(CopyFileReplacing, CopiesContentsAndWordOverExistingFile) {
     EXPECT_TRUE(Leftovers(dir.Path(), {"src", "dst"}).empty());
 }
 
+TEST(CopyFileReplacing, TargetNameAtTheLengthLimit) {
+    testing::ScratchFolder dir;
+    ASSERT_TRUE(WriteWholeFile(dir / "src", "new"));
+    const std::string longName(255, 'n');
+    std::string err;
+    EXPECT_TRUE(CopyFileReplacing(dir / "src", dir / longName, &err)) << err;
+    EXPECT_EQ(ReadWholeFile(dir / longName), "new");
+}
+
 TEST(CopyFileReplacing, RefusedTargetsStayAsTheyWere) {
     testing::ScratchFolder dir;
     ASSERT_TRUE(WriteWholeFile(dir / "src", "new"));

@@ -61,7 +61,9 @@ bool PendingFile::Create(const std::string& target, std::string* err) {
     if (!IsReplaceableTarget(target, err)) {
         return false;
     }
-    const std::string name = target.substr(target.find_last_of('/') + 1);
+    // The target's name is cut short in the temporary name, so that a target
+    // whose name is near the limit (255 bytes) can still be written beside.
+    const std::string name = target.substr(target.find_last_of('/') + 1).substr(0, 200);
     std::string pattern = FolderOf(target) + "/." + name + ".mendora-XXXXXX";
     UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.IsOpen()) {
