@@ -125,6 +125,13 @@ TEST_F(OutputMethods, CloseWithZeroOnlyEmptiesTheWorkspace) {
     EXPECT_NE(CurrentRepairer().get(), nullptr) << "the repairer stays in its slot";
 }
 
+TEST_F(OutputMethods, NothingIsPackedAfterCloseEmptiedTheWorkspace) {
+    SaveRepairedCopy("Repair_5.pptx");
+    Call("Close", {Value::MakeInteger(0)});
+    EXPECT_EQ(CallInt("SaveFilePath", {Utf8(output_ + "Repair_6.pptx")}), 0);
+    EXPECT_FALSE(IsRegularFile(output_ + "Repair_6.pptx"));
+}
+
 TEST_F(OutputMethods, CloseWithTheFolderDeletesArchiveFilesOnly) {
     const std::string copy = SaveRepairedCopy("Repair_4.pptx");
     ASSERT_TRUE(WriteWholeFile(output_ + "plain.txt", "archive bit by default"));

@@ -1,5 +1,8 @@
 // SaveFilePath.cpp -- pack the current repairer's workspace into the hidden repaired copy
+#include <dirent.h>
+
 #include <cstdlib>
+#include <string_view>
 
 #include "CurrentRepairer.h"
 #include "HiddenToggle.h"
@@ -11,10 +14,30 @@
 namespace mendora::shell {
 namespace {
 
+// True when the folder holds nothing (or cannot be read). Close empties the
+// workspace but keeps the repairer; packing then would write a package of
+// empty folder entries in place of the parts and call it done.
+bool IsEmptyFolder(const std::u16string& folder) {
+    DIR* dir = ::opendir(platform::Utf16ToUtf8(folder).c_str());
+    if (dir == nullptr) {
+        return true;
+    }
+    bool empty = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return empty;
+}
+
 int PackRepairedCopy(const std::u16string& path) noexcept {
     try {
         COfficeFile* file = CurrentRepairer().get();
-        if (file == nullptr) {
+        if (file == nullptr || IsEmptyFolder(file->workDir)) {
             return 0;
         }
         file->outputPath = platform::Utf16ToUtf8(path);
