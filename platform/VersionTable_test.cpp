@@ -76,6 +76,7 @@ TEST(VersionTable, OneTranslationAndTheFileVersionAgree) {
     EXPECT_EQ(VersionTranslations()[0].language, 0x0804);
     EXPECT_EQ(VersionTranslations()[0].codePage, 0x04B0);
     EXPECT_EQ(Utf16ToUtf8(QueryVersionText(kFileVersionQuery)), kFileVersion);
+    EXPECT_STREQ(MENDORA_PROJECT_VERSION, kFileVersion) << "the build names another version";
     EXPECT_FALSE(QueryVersionText(u"\\StringFileInfo\\%04x%04x\\LegalCopyright").empty());
     EXPECT_FALSE(QueryVersionText(u"\\StringFileInfo\\%04x%04x\\CompanyName").empty());
 }
