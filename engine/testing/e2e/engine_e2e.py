@@ -118,6 +118,29 @@ def check_facilities(s, work):
           ["open file:///tmp/x%20y.pptx"])
 
 
+def check_driven_dialog(s):
+    """A modal dialog is a window of its own: centred on the main window, answering with the
+    button pressed in it."""
+    main = s.current()
+    s.run("window.answer = 'pending';"
+          "host.dialog({url: 'dialog.html', width: 200, height: 100, parameters: {text: 'hi'}})"
+          ".then(a => { window.answer = a; });")
+    dialog = s.wait_for_new_window([main])
+    s.switch_to(dialog)
+    webdriver.wait_until(lambda: s.run("return document.readyState") == "complete",
+                         what="the dialog page")
+    check("dialog page from the archive", s.url(), "this://app/probe/dialog.html")
+    check("dialog parameters", s.run("return document.getElementById('text').textContent"), "hi")
+    box = s.run("return host.windowBox()")
+    s.click(s.find_css("#yes"))
+    webdriver.wait_until(lambda: dialog not in s.handles(), what="the dialog to close")
+    s.switch_to(main)
+    check("answer of the pressed button", s.run("return window.answer"), "yes")
+    # The main window is at (10, 10) and 480 x 320: its centre is (250, 170).
+    check("dialog centred on the main window",
+          [box["x"] + box["width"] // 2, box["y"] + box["height"] // 2], [250, 170])
+
+
 def check_no_remote_content(s, work):
     server = CountingServer(("127.0.0.1", 0), CountingHandler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -163,6 +186,7 @@ def main():
             s.xvfb.screenshot(sys.argv[2])
         check_bridge(s)
         check_facilities(s, work)
+        check_driven_dialog(s)
         check_no_remote_content(s, work)
         s.close_window()
         webdriver.wait_until(lambda: os.path.exists(record), what="the closing handler")

@@ -140,6 +140,24 @@ class Session:
     def click(self, element):
         self.command("POST", f"/element/{element}/click", {})
 
+    def handles(self):
+        """The session's windows: the main window and every dialog or popup open over it."""
+        return self.command("GET", "/window/handles")
+
+    def current(self):
+        return self.command("GET", "/window")
+
+    def switch_to(self, handle):
+        """Commands after this go to the window `handle`."""
+        self.command("POST", "/window", {"handle": handle})
+
+    def wait_for_new_window(self, known, timeout=15.0):
+        """Waits until a window that is not in `known` exists and returns its handle."""
+        def new_handle():
+            fresh = [h for h in self.handles() if h not in known]
+            return fresh[0] if fresh else None
+        return wait_until(new_handle, timeout=timeout, what="a new window")
+
     def close_window(self):
         return self.command("DELETE", "/window")
 
