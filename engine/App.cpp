@@ -1,6 +1,7 @@
 // App.cpp -- toolkit start-up, the "this" scheme, automation for test drivers, the loop
 #include "engine/App.h"
 
+#include <errno.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -42,6 +43,12 @@ bool Init() {
     if (!gtk_init_check(nullptr, nullptr)) {
         return false;
     }
+    // Every window shows the icon installed under the program's name (mendora.svg in the
+    // hicolor theme); the desktop entry matches the windows by the same name.
+    if (!g_get_prgname()) {
+        g_set_prgname(program_invocation_short_name);  // GTK was given no argv to take it from
+    }
+    gtk_window_set_default_icon_name(g_get_prgname());
     automation = g_strcmp0(g_getenv("MENDORA_AUTOMATION"), "1") == 0;
     WebKitWebContext* context = webkit_web_context_get_default();
     RegisterPageScheme(context);

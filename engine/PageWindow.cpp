@@ -18,6 +18,13 @@ constexpr char kWindowKey[] = "engine-page-window";
 
 PageWindow* rootWindow = nullptr;
 
+// The browser's own menu (Back, Reload, Open Link in New Window, ...) has no place in the
+// program's windows; pages that want a menu draw their own.
+gboolean ContextMenuCb(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                       gpointer) {
+    return TRUE;
+}
+
 // Runs the page's closing handlers and waits for them (host.js defines the function; a page
 // without it closes at once).
 constexpr char kRunClosingHandlers[] =
@@ -65,6 +72,7 @@ PageWindow::PageWindow(PageWindow* opener, const std::string& parametersJson) : 
     g_signal_connect(toplevel_, "delete-event", G_CALLBACK(DeleteEventCb), this);
     g_signal_connect(toplevel_, "destroy", G_CALLBACK(DestroyCb), this);
     g_signal_connect(webView_, "close", G_CALLBACK(WebViewCloseCb), this);
+    g_signal_connect(webView_, "context-menu", G_CALLBACK(ContextMenuCb), nullptr);
 }
 
 PageWindow::~PageWindow() {
