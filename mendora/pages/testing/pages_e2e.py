@@ -8,7 +8,7 @@
 # Drives `mendora` with WebKitWebDriver through the user's road: Recover before any file,
 # a cancelled Open, a damaged presentation (a corpus file cut at 80%) repaired, saved and
 # offered for opening, a file that cannot be read, Previous during a run, the About window, and
-# a second instance. Every state is saved as a screenshot, once more at GDK_SCALE=2. The file
+# Help and Home, and a second instance. Every state is saved as a screenshot, once more at GDK_SCALE=2. The file
 # dialogs take their answers from a file (automation mode of the host). Exit 0 passed, 1
 # failed, 77 when Xvfb, the driver or the corpus is missing.
 import os
@@ -265,10 +265,23 @@ def about(p):
                  ".map((e) => e.textContent)")
     check("About: name and version", lines[:2], [DISPLAY_NAME, "Version 3.0.2.2"])
     check("About: a legal line", bool(lines[2].strip()), True)
+    check("About: the home page", lines[3].endswith("/mendora/help/index.html"), True)
     p.shot("12-about")
     p.click("#AboutOk")
     p.switch(p.main)
     webdriver.wait_until(lambda: not p.js("return document.body.inert"), what="the page back")
+
+
+def help_and_home(p, folders):
+    """Help and Home open the help installed in the user's data folder, in the browser."""
+    help_page = "file://" + os.path.join(folders["data"], "mendora", "help", "index.html")
+    for item, address in (("#HelpButton", help_page + "#powerpoint"), ("#HomeButton", help_page)):
+        p.click("#MenuButton")
+        p.click(item)
+        webdriver.wait_until(lambda: os.path.exists(folders["log"]) and
+                             f"open {address}\n" in open(folders["log"]).read(),
+                             what=f"{item} to open {address}")
+    check("the menu closes after a choice", p.value("#Menu", "hidden"), True)
 
 
 def second_instance(binary, env, shots, scale, copy):
@@ -306,6 +319,8 @@ def scenario(binary, corpus, shots, scale):
            "MENDORA_AUTOMATION_LOG": folders["log"]}
     size = "1280x800x24" if scale == 1 else "2560x1600x24"
     deck = damaged_copy(corpus, folders["home"])
+    shutil.copytree(os.path.join(HERE, "..", "help"),
+                    os.path.join(folders["data"], "mendora", "help"))
     s = webdriver.Session(binary, env, display_size=size)
     try:
         p = Program(s, shots, scale)
@@ -315,6 +330,7 @@ def scenario(binary, corpus, shots, scale):
         in_use(p, folders)
         previous_during_run(p, folders, deck)
         about(p)
+        help_and_home(p, folders)
         if scale == 1:
             second_instance(binary, env, shots, scale, copy)
         s.close_window()

@@ -55,9 +55,7 @@ export function ReturnUrl(config, formatWord = config.APP_NAME) {
 export const kFallbackAppName = 'Corvalen Office Repair';
 export const kFallbackVersion = '(1.0.0.1)';
 export const kBuiltInLegalLine = 'Copyright \u00a9 2019-2026 Corvalen. All rights reserved.';
-export const kLegalNotice =
-  'Mendora only reads the file you choose; the repaired copy is written to the place you pick. ' +
-  'It is provided as is, without warranty of any kind.';
+export const kLegalNotice = 'Provided as is, without warranty of any kind.';
 
 // The five paragraphs of the About window, as texts; the fourth is the home-page link.
 export function AboutTexts({ appName, version, legal, homeUrl }) {
@@ -75,11 +73,12 @@ export function AboutWindow(doc, info, onHome) {
   const fragment = doc.createDocumentFragment();
   AboutTexts(info).forEach((text, i) => {
     const paragraph = doc.createElement('p');
-    if (i === 3) {
+    if (i === 3 && text !== '') {
       const link = doc.createElement('a');
       link.className = 'HomeHttp';
       link.href = '#';
       link.textContent = text;
+      link.title = text;
       link.addEventListener('click', (event) => {
         event.preventDefault();
         onHome();

@@ -47,14 +47,11 @@ export function FileUrlToPath(address) {
   if (url.protocol !== 'file:') {
     return '';
   }
-  return decodeURIComponent(url.pathname);
-}
-
-// The other way, for opening a saved file with its default program.
-export function PathToFileUrl(path) {
-  const encoded = String(path)
-    .split('/')
-    .map((part) => encodeURIComponent(part))
-    .join('/');
-  return `file://${encoded}`;
+  try {
+    return decodeURIComponent(url.pathname);
+  } catch {
+    // A name that is not UTF-8 cannot cross to the native methods as text; treat it as no
+    // choice rather than pass a different name on.
+    return '';
+  }
 }

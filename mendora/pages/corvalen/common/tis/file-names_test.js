@@ -5,7 +5,6 @@ import { test } from 'node:test';
 import {
   FileUrlToPath,
   NewFileName,
-  PathToFileUrl,
   SuggestedFileName,
   TimeStamp,
 } from './file-names.js';
@@ -40,15 +39,16 @@ test('repaired copy and suggested name by chosen file', () => {
   }
 });
 
-test('dialog addresses become paths and back', () => {
+test('dialog addresses become paths; anything else is no choice', () => {
   const cases = [
     ['file:///home/ann/Q3.final.pptx', '/home/ann/Q3.final.pptx'],
     ['file:///tmp/a%20b/%C3%BC%23.pptx', '/tmp/a b/ü#.pptx'],
+    ['file:///tmp/latin1-%E9.pptx', ''],
+    ['https://example.org/x.pptx', ''],
+    [null, ''],
+    ['', ''],
   ];
   for (const [address, path] of cases) {
-    assert.equal(FileUrlToPath(address), path);
-    assert.equal(FileUrlToPath(PathToFileUrl(path)), path);
+    assert.equal(FileUrlToPath(address), path, String(address));
   }
-  assert.equal(FileUrlToPath(null), '');
-  assert.equal(FileUrlToPath('https://example.org/x.pptx'), '');
 });

@@ -12,6 +12,7 @@ import {
   OpenHome,
   StartUp,
 } from '../../common/tis/buttonevent.js';
+import { FileUrlToPath } from '../../common/tis/file-names.js';
 import { AnswerIs } from '../../common/tis/msgbox-buttons.js';
 import { PageLoaded } from '../../common/tis/page-loaded.js';
 import { DEF_TEXT, E_ButtonID } from '../../common/tis/resdef.js';
@@ -39,7 +40,7 @@ async function FileOption(mode, suggestedName) {
     suggestedName: suggestedName ?? '',
     caption: '',
   });
-  return address ? host.pathFromAddress(address) : '';
+  return FileUrlToPath(address);
 }
 
 function Nextpage() {
