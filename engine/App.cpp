@@ -62,9 +62,9 @@ bool Init() {
         "enable-developer-extras", FALSE,
         // The pages are small and static: drawing them without the GPU works on every
         // display (Xvfb and remote X have no usable GL) and keeps the GPU process away.
-        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, "enable-back-forward-navigation-gestures", FALSE,
-        "enable-write-console-messages-to-stdout", g_strcmp0(g_getenv("MENDORA_CONSOLE"), "1") == 0,
-        nullptr);
+        "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER,
+        "enable-back-forward-navigation-gestures", FALSE, "enable-write-console-messages-to-stdout",
+        g_strcmp0(g_getenv("MENDORA_CONSOLE"), "1") == 0, nullptr);
     started = true;
     return true;
 }
