@@ -173,6 +173,16 @@ def choosing(p, folders):
     check("Recover after a cancelled Open", text, TEXTS["EMPRY_PATH"])
     p.answer("#ok")
 
+    gone = os.path.join(folders["home"], "gone.pptx")
+    open(gone, "wb").close()
+    open_file(p, folders, gone)
+    os.remove(gone)
+    p.click("#RecoverButton")
+    p.message("03-recover-deleted-file")
+    check("a file deleted after it was chosen", p.value(".tips-text", "textContent"),
+          TEXTS["ERROR_ISFILE"])
+    p.answer("#ok")
+
 
 def open_file(p, folders, path):
     with open(folders["answers"], "w") as answers:
@@ -243,6 +253,21 @@ def in_use(p, folders):
     check("no new repaired copy", set(os.listdir(folders["output"])), before)
 
 
+def previous_answered_no(p, folders, deck):
+    """No leaves the run going: it reaches its end as if nothing was asked."""
+    open_file(p, folders, deck)
+    p.click("#RecoverButton")
+    p.click("#tabs_two")
+    p.message("10-cancel-question-no")
+    p.answer("#no")
+    check("No keeps the progress pane", p.shown("tabs_two_div"), True)
+    text, _ = p.message("10-run-went-on")
+    check("the run goes on after No", text, TEXTS["SUCS_RECOVERY"])
+    p.answer("#ok")
+    p.click("#tabs_two")
+    webdriver.wait_until(lambda: p.shown("tabs_one_div"), what="Previous after the run")
+
+
 def previous_during_run(p, folders, deck):
     open_file(p, folders, deck)
     p.click("#RecoverButton")
@@ -270,6 +295,28 @@ def about(p):
     p.click("#AboutOk")
     p.switch(p.main)
     webdriver.wait_until(lambda: not p.js("return document.body.inert"), what="the page back")
+
+
+def keyboard(p):
+    """Tab walks the page in a sensible order; the menu opens and moves with the arrows."""
+    def key(value):
+        p.s.command("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [
+            {"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]}]})
+
+    p.js("document.getElementById('OpenButton').focus()")
+    order = []
+    for _ in range(5):
+        key("\ue004")  # Tab
+        order.append(p.js("return document.activeElement.id"))
+    check("Tab order", order,
+          ["RecoverButton", "MenuButton", "MinimizeButton", "CloseButton", "OpenButton"])
+    p.js("document.getElementById('MenuButton').focus()")
+    key("\ue015")  # Down opens the menu on its first item
+    key("\ue015")
+    check("Down moves through the menu", p.js("return document.activeElement.id"), "AboutButton")
+    key(KEY_ESCAPE)
+    check("Escape closes the menu", p.js("return [document.getElementById('Menu').hidden, "
+                                         "document.activeElement.id]"), [True, "MenuButton"])
 
 
 def help_and_home(p, folders):
@@ -328,10 +375,13 @@ def scenario(binary, corpus, shots, scale):
         choosing(p, folders)
         copy = repair_and_save(p, folders, deck)
         in_use(p, folders)
+        if scale == 1:
+            previous_answered_no(p, folders, deck)
         previous_during_run(p, folders, deck)
         about(p)
         help_and_home(p, folders)
         if scale == 1:
+            keyboard(p)
             second_instance(binary, env, shots, scale, copy)
         s.close_window()
         webdriver.wait_until(lambda: not any(n.startswith("Repair_")
