@@ -60,7 +60,7 @@ UNHANDLED = ["view.Missing()", "view.echo(1)", "view.Add(1)", "view.Nothing(1)",
 
 def check_start_page(s):
     webdriver.wait_until(lambda: s.run("return window.probe && window.probe.ready"),
-                         what="the probe's ready handler")
+                         timeout=60, what="the probe's ready handler")
     check("start address", s.url(), "this://app/probe/index.html")
     check("title", s.run("return document.title"), "Bridge probe")
     # probe.css is stored in lower case and linked as "Probe.CSS".

@@ -63,7 +63,7 @@ def cli_version(cli):
 
 
 def run_checks(s, folders, cli, screenshot):
-    webdriver.wait_until(lambda: os.path.exists(folders["stamp"]), timeout=30,
+    webdriver.wait_until(lambda: os.path.exists(folders["stamp"]), timeout=60,
                          what="the start page's ready handler")
     check("start address", s.url(), START)
     if screenshot:

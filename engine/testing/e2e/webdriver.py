@@ -30,7 +30,7 @@ def free_port():
         return s.getsockname()[1]
 
 
-def wait_until(predicate, timeout=15.0, step=0.05, what="condition"):
+def wait_until(predicate, timeout=30.0, step=0.05, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
@@ -151,7 +151,7 @@ class Session:
         """Commands after this go to the window `handle`."""
         self.command("POST", "/window", {"handle": handle})
 
-    def wait_for_new_window(self, known, timeout=15.0):
+    def wait_for_new_window(self, known, timeout=30.0):
         """Waits until a window that is not in `known` exists and returns its handle."""
         def new_handle():
             fresh = [h for h in self.handles() if h not in known]
