@@ -180,7 +180,11 @@ void PageWindow::OnDestroy() {
     for (PageWindow* child : std::vector<PageWindow*>(children_)) {
         gtk_widget_destroy(GTK_WIDGET(child->toplevel_));
     }
+    // The view may outlive this object for a moment (a driver session holds it): nothing
+    // that arrives for it from now on may reach this object.
     g_object_set_data(G_OBJECT(webView_), kWindowKey, nullptr);
+    g_signal_handlers_disconnect_by_data(webView_, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(webView_), this);
     if (opener_) {
         std::erase(opener_->children_, this);
         if (openerReply_) {
