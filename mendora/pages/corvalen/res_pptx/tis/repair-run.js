@@ -52,14 +52,19 @@ export class RepairRun {
   }
 
   Start() {
+    this.ClaerChart();
+    this.state = false;
+    this.Schedule();
+  }
+
+  // One zero is left (the chart draws it as two points) and the chart starts at width 0.
+  ClaerChart() {
     const values = this.deps.chart.values;
     values.splice(1);
     values[0] = 0;
     this.deps.chart.values = values;
     this.width = 0;
     this.deps.chart.SetWidth(0);
-    this.state = false;
-    this.Schedule();
   }
 
   // The user confirmed a stop: the next tick ends the run, and a tick that is waiting for a
