@@ -108,7 +108,11 @@ async function MakeOutputFolder(folder) {
 }
 
 async function OnOpen() {
-  $('FilePath').value = await FileOption('open');
+  const box = $('FilePath');
+  box.value = await FileOption('open');
+  // A long path shows its end, the file name, and the whole of it on hover.
+  box.title = box.value;
+  box.scrollLeft = box.scrollWidth;
 }
 
 async function OnRecover() {
