@@ -20,13 +20,13 @@ function FillContent() {
 
 function FillButtons() {
   const bar = document.getElementById('button-bar');
-  for (const spec of parameters.buttons ?? []) {
+  for (const wanted of parameters.buttons ?? []) {
     const button = document.createElement('button');
-    button.id = spec.id;
-    button.value = String(spec.value);
-    button.className = `button ${spec.role}`;
-    button.textContent = spec.text;
-    button.addEventListener('click', () => host.close(spec.value));
+    button.id = wanted.id;
+    button.value = String(wanted.value);
+    button.className = `button ${wanted.role}`;
+    button.textContent = wanted.text;
+    button.addEventListener('click', () => host.close(wanted.value));
     bar.append(button);
   }
   // The first button has the focus, so Enter never takes the bolder answer by surprise.
