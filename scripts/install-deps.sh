@@ -9,10 +9,16 @@
 # what is missing.
 set -euo pipefail
 
-build=(build-essential cmake pkg-config zlib1g-dev libzip-dev libtinyxml2-dev)
+# libwebkit2gtk-4.1-dev brings GTK 3 and glib-compile-resources (libglib2.0-dev-bin) with it;
+# dpkg-dev and file are what `cpack -G DEB` uses to find the package's dependencies.
+build=(build-essential cmake pkg-config zlib1g-dev libzip-dev libtinyxml2-dev
+       libwebkit2gtk-4.1-dev libglib2.0-dev-bin dpkg-dev file)
+# xvfb and webkit2gtk-driver run the desktop program in the end-to-end tests, imagemagick
+# takes their screenshots, nodejs runs the page logic tests.
 test=(googletest libgtest-dev clang libclang-rt-14-dev python3 zip unzip
-      libreoffice-impress libreoffice-writer libreoffice-calc)
-bench=(libarchive-tools zip time python3)
+      libreoffice-impress libreoffice-writer libreoffice-calc
+      xvfb webkit2gtk-driver imagemagick nodejs)
+bench=(libarchive-tools zip time python3 xvfb)
 
 wanted=("${build[@]}")
 for arg in "$@"; do

@@ -1,0 +1,49 @@
+// Folders.cpp -- the Documents folder, the output folder, and the existence tests
+#include "Folders.h"
+
+#include <sys/stat.h>
+
+#include "ScriptReply.h"
+
+namespace engine {
+
+std::string OutputFolderFor(const char* dataHome, const std::string& home,
+                            const std::string& displayName) {
+    // The XDG rules ignore a relative value of the variable.
+    std::string base =
+        (dataHome && dataHome[0] == '/') ? std::string(dataHome) : home + "/.local/share";
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    return base + "/" + displayName + "/";
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void DocumentsFolder(PageWindow&, JSCValue*, const std::shared_ptr<ScriptReply>& reply) {
+    const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    reply->ReturnString(documents ? documents : g_get_home_dir());
+}
+
+void OutputFolder(PageWindow&, JSCValue* params, const std::shared_ptr<ScriptReply>& reply) {
+    reply->ReturnString(OutputFolderFor(g_getenv("XDG_DATA_HOME"), g_get_home_dir(),
+                                        StringField(params, "displayName")));
+}
+
+void FileExists(PageWindow&, JSCValue* params, const std::shared_ptr<ScriptReply>& reply) {
+    reply->ReturnBool(IsRegularFile(StringField(params, "path")));
+}
+
+void FolderExists(PageWindow&, JSCValue* params, const std::shared_ptr<ScriptReply>& reply) {
+    reply->ReturnBool(IsFolder(StringField(params, "path")));
+}
+
+}  // namespace engine

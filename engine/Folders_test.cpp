@@ -1,0 +1,53 @@
+// Folders_test.cpp -- the output folder's form and the existence tests
+#include "Folders.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "DefaultProgram.h"
+
+namespace engine {
+namespace {
+
+TEST(Folders, OutputFolderUsesAnAbsoluteDataHomeElseHome) {
+    const std::string name = "Corvalen Powerpoint Repair Refixa";
+    EXPECT_EQ(OutputFolderFor("/data", "/home/u", name), "/data/" + name + "/");
+    EXPECT_EQ(OutputFolderFor("/data/", "/home/u", name), "/data/" + name + "/");
+    EXPECT_EQ(OutputFolderFor(nullptr, "/home/u", name), "/home/u/.local/share/" + name + "/");
+    EXPECT_EQ(OutputFolderFor("", "/home/u", name), "/home/u/.local/share/" + name + "/");
+    EXPECT_EQ(OutputFolderFor("rel", "/home/u", name), "/home/u/.local/share/" + name + "/");
+}
+
+TEST(Folders, ExistenceTestsTellFilesFromFolders) {
+    char folder[] = "/tmp/engine-folders-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string file = std::string(folder) + "/a.pptx";
+    std::string link = std::string(folder) + "/link";
+    std::ofstream(file) << "x";
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(IsRegularFile(file));
+    EXPECT_TRUE(IsRegularFile(link));
+    EXPECT_FALSE(IsRegularFile(folder));
+    EXPECT_FALSE(IsRegularFile(std::string(folder) + "/none"));
+    EXPECT_FALSE(IsRegularFile(""));
+    EXPECT_TRUE(IsFolder(folder));
+    EXPECT_FALSE(IsFolder(file));
+    EXPECT_FALSE(IsFolder(""));
+    unlink(link.c_str());
+    unlink(file.c_str());
+    rmdir(folder);
+}
+
+TEST(DefaultProgram, TargetsBecomeAddresses) {
+    EXPECT_EQ(AddressForTarget("/a b/c.pptx"), "file:///a%20b/c.pptx");
+    EXPECT_EQ(AddressForTarget("https://example.org/x"), "https://example.org/x");
+    EXPECT_EQ(AddressForTarget("relative/path"), "");
+    EXPECT_EQ(AddressForTarget(""), "");
+}
+
+}  // namespace
+}  // namespace engine

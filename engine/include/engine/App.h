@@ -1,0 +1,29 @@
+// App.h -- start and run the page host: toolkit start-up, automation, the event loop
+//
+// Order of use:  engine::Init() -> open the archive -> Window::CreateMain() -> handlers ->
+// Load() -> Show() -> engine::Run().
+#pragma once
+
+namespace engine {
+
+// Starts the toolkit and the web engine. Returns false when there is no display to show
+// windows on (nothing else has been started then). Call once, first, on the thread that will
+// run the loop. The command line is never looked at.
+//
+// When the environment variable MENDORA_AUTOMATION is exactly "1", WebKit automation is
+// allowed, so that WebKitWebDriver can drive the program (the driver's session gets the main
+// window's view); the file dialogs and "open with the default program" then also take their
+// answers from the test (see engine/js/host.js). In every other case automation is off.
+bool Init();
+
+// True when Init turned automation on.
+bool AutomationEnabled();
+
+// Runs the event loop until the main window has been destroyed or Quit is called. Returns the
+// code given to Quit, else 0.
+int Run();
+
+// Ends Run at its next turn with `exitCode`. Windows still open are left as they are.
+void Quit(int exitCode);
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+// MainFrame_test.cpp -- the frame answers its window's calls and goes with its view
+#include "MainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/ShellFixture.h"
+
+namespace mendora::shell {
+namespace {
+
+// A window that only keeps the handlers it is given, so a test can play the engine.
+class FakeWindow final : public engine::Window {
+public:
+    void SetScriptCallHandler(ScriptCallHandler handler) override { scriptCall = handler; }
+    void SetLoadDataHandler(LoadDataHandler handler) override { loadData = handler; }
+    void SetDestroyedHandler(DestroyedHandler handler) override { destroyed = handler; }
+    bool Load(std::string_view) override { return true; }
+    void Show() override {}
+    void RequestClose() override {}
+
+    ScriptCallHandler scriptCall;
+    LoadDataHandler loadData;
+    DestroyedHandler destroyed;
+};
+
+using MainFrameTest = testing::ShellFixture;
+
+TEST_F(MainFrameTest, ScriptCallsGoThroughTheMethodTable) {
+    FakeWindow window;
+    MainFrame* frame = MainFrame::Attach(&window);
+    ASSERT_TRUE(window.scriptCall);
+    Value result;
+    EXPECT_TRUE(window.scriptCall("GetAppVersion", {}, &result));
+    EXPECT_EQ(result, Value::MakeStringUtf8("3.0.2.2"));
+    EXPECT_FALSE(window.scriptCall("getappversion", {}, &result));
+    EXPECT_FALSE(window.scriptCall("GetAppVersion", {Value()}, &result));
+    window.destroyed();
+    (void)frame;
+}
+
+TEST_F(MainFrameTest, ViewDestroyedDropsTheWindowsReference) {
+    FakeWindow window;
+    MainFrame* frame = MainFrame::Attach(&window);
+    EXPECT_EQ(frame->RefCount(), 1) << "one reference, the window's";
+    EXPECT_EQ(frame->Window(), &window);
+    frame->AddRef();  // held here so the frame can be looked at after its view goes
+    window.destroyed();
+    EXPECT_EQ(frame->Window(), nullptr);
+    EXPECT_EQ(frame->RefCount(), 1);
+    frame->Release();  // the last reference: deletes it (AddressSanitizer checks the rest)
+}
+
+TEST_F(MainFrameTest, PagesAreServedOnlyFromTheArchive) {
+    FakeWindow window;
+    MainFrame::Attach(&window);
+    ASSERT_TRUE(window.loadData);
+    engine::ArchiveBytes item;
+    // No archive has been opened in this process: every request fails.
+    EXPECT_FALSE(window.loadData("this://app/corvalen/res_pptx/index.html", &item));
+    EXPECT_FALSE(window.loadData("https://example.com/", &item));
+    window.destroyed();
+}
+
+}  // namespace
+}  // namespace mendora::shell

@@ -1,0 +1,51 @@
+// WordRecovery.cpp -- the repair request, and the chart's random numbers
+#include <cstdlib>
+
+#include "CreateOfficeFile.h"
+#include "CurrentRepairer.h"
+#include "DeleteFolderContents.h"
+#include "NativeMethods.h"
+
+namespace mendora::shell {
+namespace {
+
+// Salvage into the workspace, list it, check the bookkeeping parts. The old
+// repairer's workspace is emptied and the repairer destroyed before the new
+// file is looked at, whatever comes of the new request.
+int RepairRequest(const std::u16string& path) noexcept {
+    try {
+        std::unique_ptr<COfficeFile>& slot = CurrentRepairer();
+        if (slot != nullptr) {
+            DeleteFolderContents(slot->workDir);
+            slot.reset();
+        }
+        slot = CreateOfficeFile(path);
+        if (slot == nullptr) {
+            return 2;
+        }
+        slot->partList.clear();
+        slot->ScanFolder(slot->workDir, u"");
+        slot->RepairPackage();
+        return 1;
+    } catch (...) {
+        // The slot keeps what it got; the next request or Close empties the workspace.
+        return 0;
+    }
+}
+
+}  // namespace
+
+Value WordRecovery(std::span<const Value> args) {
+    const std::u16string text = ArgumentText(args[0]);
+    // Both keyword branches draw from the one unseeded std::rand sequence
+    // that SaveFilePath shares, so every run animates the same way.
+    if (EqualsKeyword(text, "progress")) {
+        return Value::MakeInteger(std::rand() % 60 + 1);
+    }
+    if (EqualsKeyword(text, "chart")) {
+        return Value::MakeInteger(std::rand() % 20);
+    }
+    return Value::MakeInteger(RepairRequest(text));
+}
+
+}  // namespace mendora::shell

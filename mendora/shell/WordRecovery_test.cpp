@@ -1,0 +1,119 @@
+// WordRecovery_test.cpp -- keyword draws from one sequence, and the repair request's slot
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "CPowerpoint.h"
+#include "CWordFile.h"
+#include "PackageCheck.h"
+#include "testing/ShellFixture.h"
+
+namespace mendora::shell {
+namespace {
+
+using testing::ShellFixture;
+using testing::Text;
+using testing::Utf8;
+
+struct DrawCase {
+    const char* method;
+    const char16_t* keyword;
+    int lowest;
+    int highest;
+};
+std::ostream& operator<<(std::ostream& os, const DrawCase& c) {
+    return os << c.method << "(" << platform::Utf16ToUtf8(c.keyword) << ")";
+}
+
+class KeywordDraw : public ShellFixture, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(KeywordDraw, CoversExactlyItsRange) {
+    std::set<int> seen;
+    for (int i = 0; i < 4000; ++i) {
+        seen.insert(CallInt(GetParam().method, {Text(GetParam().keyword)}));
+    }
+    EXPECT_EQ(*seen.begin(), GetParam().lowest);
+    EXPECT_EQ(*seen.rbegin(), GetParam().highest);
+    EXPECT_EQ(seen.size(), size_t(GetParam().highest - GetParam().lowest + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeywordDraw,
+                         ::testing::Values(DrawCase{"WordRecovery", u"progress", 1, 60},
+                                           DrawCase{"WordRecovery", u"chart", 0, 19},
+                                           DrawCase{"SaveFilePath", u"progress", 0, 59},
+                                           DrawCase{"SaveFilePath", u"chart", 5, 9}));
+
+// Both methods draw from the one std::rand sequence, and SaveFilePath's
+// "chart" takes two values of it.
+TEST_F(ShellFixture, KeywordsShareOneSequence) {
+    std::srand(2019);
+    const int a = CallInt("WordRecovery", {Text(u"chart")});
+    const int b = CallInt("SaveFilePath", {Text(u"chart")});
+    const int c = CallInt("WordRecovery", {Text(u"progress")});
+    const int d = CallInt("SaveFilePath", {Text(u"progress")});
+    std::srand(2019);
+    EXPECT_EQ(a, std::rand() % 20);
+    std::rand();
+    EXPECT_EQ(b, std::rand() % 5 + 5);
+    EXPECT_EQ(c, std::rand() % 60 + 1);
+    EXPECT_EQ(d, std::rand() % 60);
+}
+
+TEST_F(ShellFixture, PathRequestSalvagesListsAndRebuilds) {
+    const std::string deck = WritePresentation("deck.pptx");
+    EXPECT_EQ(CallInt("WordRecovery", {Utf8(deck)}), 1);
+    auto* file = dynamic_cast<CPowerpoint*>(CurrentRepairer().get());
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(platform::Utf16ToUtf8(file->workDir), Workspace());
+    EXPECT_EQ(platform::Utf16ToUtf8(file->packagePath), deck);
+    EXPECT_NE(std::find(file->partList.begin(), file->partList.end(), u"ppt/slides/slide1.xml"),
+              file->partList.end());
+    EXPECT_TRUE(IsWellFormedXml(Workspace() + "[Content_Types].xml"))
+        << "the cut-off content-type list was rebuilt";
+}
+
+TEST_F(ShellFixture, EachRequestStartsFromAnEmptiedWorkspace) {
+    const std::string deck = WritePresentation("deck.pptx");
+    ASSERT_EQ(CallInt("WordRecovery", {Utf8(deck)}), 1);
+    ASSERT_TRUE(platform::WriteWholeFile(Workspace() + "left-over.xml", "<x/>"));
+    EXPECT_EQ(CallInt("WordRecovery", {Utf8(deck)}), 1);
+    EXPECT_FALSE(platform::IsRegularFile(Workspace() + "left-over.xml"));
+    EXPECT_TRUE(platform::IsRegularFile(Workspace() + "ppt/presentation.xml"));
+}
+
+// Other letter case is a path, not a keyword: the request fails for want of
+// an accepted ending, after the previous repairer and its files are gone.
+TEST_F(ShellFixture, FailedRequestEmptiesSlotAndWorkspaceFirst) {
+    const std::string deck = WritePresentation("deck.pptx");
+    for (const char16_t* text : {u"Chart", u"PROGRESS", u"", u"deck.PPTX"}) {
+        SCOPED_TRACE(platform::Utf16ToUtf8(text));
+        ASSERT_EQ(CallInt("WordRecovery", {Utf8(deck)}), 1);
+        std::srand(11);
+        EXPECT_EQ(CallInt("WordRecovery", {Text(text)}), 2);
+        EXPECT_EQ(CurrentRepairer().get(), nullptr);
+        EXPECT_FALSE(platform::IsRegularFile(Workspace() + "ppt/presentation.xml"));
+        EXPECT_TRUE(platform::IsFolder(Workspace())) << "the workspace is emptied, not removed";
+        const int next = CallInt("WordRecovery", {Text(u"chart")});
+        std::srand(11);
+        EXPECT_EQ(next, std::rand() % 20) << "a path request draws nothing";
+    }
+}
+
+TEST_F(ShellFixture, UnreadablePackageGivesTwoAndNothingToSave) {
+    EXPECT_EQ(CallInt("WordRecovery", {Utf8(scratch_ / "missing.pptx")}), 2);
+    EXPECT_EQ(CurrentRepairer().get(), nullptr);
+    EXPECT_EQ(CallInt("SaveFilePath", {Utf8(scratch_ / "out.pptx")}), 0);
+    EXPECT_FALSE(platform::IsRegularFile(scratch_ / "out.pptx"));
+}
+
+TEST_F(ShellFixture, WordDocumentsAreAcceptedToo) {
+    plexarc::testing::ZipBytes zip;
+    zip.File("word/document.xml", "<w:document/>");
+    ASSERT_TRUE(platform::WriteWholeFile(scratch_ / "text.docx", zip.Bytes()));
+    EXPECT_EQ(CallInt("WordRecovery", {Utf8(scratch_ / "text.docx")}), 1);
+    EXPECT_NE(dynamic_cast<CWordFile*>(CurrentRepairer().get()), nullptr);
+}
+
+}  // namespace
+}  // namespace mendora::shell
