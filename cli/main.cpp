@@ -47,6 +47,32 @@ int Worst(int a, int b) {
     return a == 2 || b == 2 ? 2 : (a == 1 || b == 1 ? 1 : 0);
 }
 
+int stdoutError = 0;  // why standard output first failed, 0 while it has not
+
+// Writes out what is buffered for standard output, keeping the reason of the
+// first failure: a later flush with nothing left to write sets no errno.
+void FlushStandardOutput() {
+    errno = 0;
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (failed && stdoutError == 0) {
+        stdoutError = errno != 0 ? errno : EIO;
+    }
+}
+
+// What was printed is part of the result: a report lost to a full disk or a
+// closed pipe must not look like success. (stdout stays open: the C++ streams
+// flush it once more at exit.)
+int FinishStandardOutput(int status) {
+    FlushStandardOutput();
+    if (stdoutError == 0) {
+        return status;
+    }
+    std::fprintf(stderr, "mendora-cli: cannot write the report to standard output: %s\n",
+                 std::strerror(stdoutError));
+    return status == 0 ? 1 : status;
+}
+
 // Refuses the whole batch when outputs collide with inputs or with each other:
 // nothing is written. Returns the exit status, or -1 when the batch may run.
 int RefuseConflictingBatch(const CliOptions& options) {
@@ -93,6 +119,8 @@ void PrintResult(const CliOptions& options, const RepairResult& result) {
     } else if (!options.quiet) {
         std::cout << HumanSummary(result) << "\n";
     }
+    // Each line as soon as its file is done, also into a pipe or a file.
+    FlushStandardOutput();
 }
 
 // One file after the other in this process, with a progress line for large files.
@@ -126,29 +154,13 @@ int RunRepairs(const CliOptions& options) {
                signal != 0) {
         // The lines already printed stay; the children have removed their
         // staging folders and ended.
-        std::cout.flush();
-        std::fflush(nullptr);
+        FlushStandardOutput();
         EndAsInterrupted(signal);
     }
     if (options.json) {
         std::cout << JsonReport(results, status);
     }
     return status;
-}
-
-// What was printed is part of the result: a report lost to a full disk or a
-// closed pipe must not look like success. (stdout stays open: the C++ streams
-// flush it once more at exit.)
-int FinishStandardOutput(int status) {
-    errno = 0;
-    std::cout.flush();
-    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-    if (!failed) {
-        return status;
-    }
-    std::fprintf(stderr, "mendora-cli: cannot write the report to standard output: %s\n",
-                 std::strerror(errno != 0 ? errno : EIO));
-    return status == 0 ? 1 : status;
 }
 
 }  // namespace
