@@ -20,9 +20,11 @@ const char kUsage[] =
     "  --json      print a machine-readable report on standard output\n"
     "  -q          print nothing but errors\n"
     "\n"
-    "Exit status: 0 when every repaired copy was written, 2 when an input cannot\n"
-    "be read or has no accepted ending (pptx, docx, xlsx, XLSX), or when outputs\n"
-    "of a batch collide with its inputs or with each other, 1 otherwise.\n";
+    "Exit status: 0 when every repaired copy was written, 2 when the command\n"
+    "line is wrong, an input cannot be read or has no accepted ending (pptx,\n"
+    "docx, xlsx, XLSX), or when outputs of a batch collide with its inputs or\n"
+    "with each other (then nothing is written), 1 otherwise; a batch ends with\n"
+    "the highest status of its files.\n";
 
 namespace {
 

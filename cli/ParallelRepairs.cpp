@@ -10,6 +10,7 @@
 
 #include "ChildInterrupts.h"
 #include "ChildJob.h"
+#include "Interrupts.h"
 
 namespace mendora::cli {
 namespace {
@@ -104,6 +105,9 @@ int RepairInChildren(const std::vector<RepairJob>& jobs, unsigned parallel,
             deliver(*done[delivered++]);
         }
     }
+    // With no child left to wait for, an interrupt ends this process at once
+    // again, as it does a single run.
+    InstallInterruptHandlers();
     return ReceivedInterrupt();
 }
 

@@ -226,22 +226,27 @@ std::string ReportParsedByPython(const std::string& reportPath) {
     return out;
 }
 
+// The same report whether the files are repaired one by one in this process
+// or several at once in child processes.
 TEST_F(ParallelBatch, JsonReportOfSeveralJobsParses) {
     ASSERT_TRUE(platform::WriteWholeFile(dir_ / "notes.txt", "hello"));
     ASSERT_TRUE(platform::WriteWholeFile(dir_ / "empty.pptx", "not a zip at all"));
-    const CliRun run =
-        testing::RunCli({"repair", "--json", "-j", "3", "-o", dir_ / "out", dir_ / "c.pptx",
-                         dir_ / "notes.txt", dir_ / "a.pptx", dir_ / "empty.pptx", dir_ / "b.pptx"},
-                        dir_.Path());
-    EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_EQ(ReportParsedByPython(dir_ / "stdout"),
-              "c.pptx True False\n"
-              "notes.txt False True\n"
-              "a.pptx True False\n"
-              "empty.pptx False True\n"
-              "b.pptx True False\n"
-              "2\n")
-        << run.out;
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const CliRun run = testing::RunCli(
+            {"repair", "--json", "-j", jobs, "-o", dir_ / "out", dir_ / "c.pptx",
+             dir_ / "notes.txt", dir_ / "a.pptx", dir_ / "empty.pptx", dir_ / "b.pptx"},
+            dir_.Path());
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(ReportParsedByPython(dir_ / "stdout"),
+                  "c.pptx True False\n"
+                  "notes.txt False True\n"
+                  "a.pptx True False\n"
+                  "empty.pptx False True\n"
+                  "b.pptx True False\n"
+                  "2\n")
+            << run.out;
+    }
 }
 
 }  // namespace
