@@ -2,6 +2,7 @@
 #include "ParallelRepairs.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,6 +180,64 @@ TEST(ParallelBatchInterrupt, ReachesEveryJobAndLeavesNothing) {
         }
         EXPECT_FALSE(gate.Started("c.pptx")) << "no job starts after the interrupt";
         EXPECT_EQ(testing::FolderNames(dir / "out"), std::vector<std::string>{});
+    }
+}
+
+// Restricts this process, and the runs it starts, to the first `count`
+// processors it may use; restores the set when destroyed.
+class ProcessorsAllowed {
+public:
+    explicit ProcessorsAllowed(int count) {
+        ::sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+            if (CPU_ISSET(cpu, &saved_)) {
+                CPU_SET(cpu, &fewer);
+                ++taken;
+            }
+        }
+        ::sched_setaffinity(0, sizeof fewer, &fewer);
+    }
+    ~ProcessorsAllowed() { ::sched_setaffinity(0, sizeof saved_, &saved_); }
+    ProcessorsAllowed(const ProcessorsAllowed&) = delete;
+    ProcessorsAllowed& operator=(const ProcessorsAllowed&) = delete;
+
+private:
+    cpu_set_t saved_;
+};
+
+// Without -j the batch runs one job per processor the run may use: on one,
+// the files go one by one in mendora-cli's own process; on two, two at once,
+// each in a child.
+TEST_F(ParallelBatch, DefaultJobCountIsTheProcessorsAllowed) {
+    for (const int processors : {1, 2}) {
+        SCOPED_TRACE(processors);
+        if (processors > int(UsableProcessors())) {
+            continue;  // a one-processor machine checks the first case only
+        }
+        const Gate gate(dir_ / ("gate" + std::to_string(processors)));
+        platform::MakeFolder(dir_ / ("out" + std::to_string(processors)));
+        pid_t cli;
+        {
+            const ProcessorsAllowed allowed(processors);
+            cli = testing::StartCli({"repair", "-o", dir_ / ("out" + std::to_string(processors)),
+                                     dir_ / "a.pptx", dir_ / "b.pptx"},
+                                    dir_.Path());
+        }
+        ASSERT_TRUE(gate.WaitStarted("a.pptx"));
+        if (processors == 1) {
+            ::usleep(200000);  // room for a wrong second job to start
+            EXPECT_FALSE(gate.Started("b.pptx")) << "two jobs at once on one processor";
+            EXPECT_EQ(gate.Pid("a.pptx"), cli) << "one by one runs in mendora-cli itself";
+        } else {
+            ASSERT_TRUE(gate.WaitStarted("b.pptx"));
+            EXPECT_NE(gate.Pid("a.pptx"), cli);
+            EXPECT_NE(gate.Pid("b.pptx"), cli);
+        }
+        gate.Open("a.pptx");
+        gate.Open("b.pptx");
+        EXPECT_EQ(testing::WaitCli(cli, dir_.Path()).status, 0);
     }
 }
 
