@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <memory>
 
 namespace mendora::cli {
 namespace {
