@@ -5,7 +5,7 @@ namespace mendora::cli {
 
 const char kUsage[] =
     "usage: mendora-cli repair [--json] [-q] INPUT OUTPUT\n"
-    "       mendora-cli repair [--json] [-q] -o OUTDIR INPUT...\n"
+    "       mendora-cli repair [--json] [-q] [-j N] -o OUTDIR INPUT...\n"
     "       mendora-cli --help | --version\n"
     "\n"
     "Repairs damaged PowerPoint (.pptx), Word (.docx) and Excel (.xlsx) files:\n"
@@ -14,14 +14,29 @@ const char kUsage[] =
     "The input is never changed or overwritten.\n"
     "\n"
     "  -o OUTDIR   write each repaired copy into OUTDIR under its input's name\n"
+    "  -j N        repair up to N files at once, each in a process of its own\n"
+    "              (default: one per processor; -j 1 repairs them one by one);\n"
+    "              the lines still come in the order of the inputs\n"
     "  --json      print a machine-readable report on standard output\n"
     "  -q          print nothing but errors\n"
     "\n"
-    "Exit status: 0 when every repaired copy was written, 2 when an input cannot\n"
-    "be read or has no accepted ending (pptx, docx, xlsx, XLSX), or when outputs\n"
-    "of a batch collide with its inputs or with each other, 1 otherwise.\n";
+    "Exit status: 0 when every repaired copy was written, 2 when the command\n"
+    "line is wrong, an input cannot be read or has no accepted ending (pptx,\n"
+    "docx, xlsx, XLSX), or when outputs of a batch collide with its inputs or\n"
+    "with each other (then nothing is written), 1 otherwise; a batch ends with\n"
+    "the highest status of its files.\n";
 
 namespace {
+
+// A positive count of jobs, in decimal and nothing else.
+bool ParseJobCount(const std::string& text, unsigned* count) {
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    *count = unsigned(std::stoul(text));
+    return *count > 0;
+}
 
 std::string BaseName(const std::string& path) {
     std::string trimmed = path;
@@ -68,6 +83,20 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
         } else if (a == "--help" || a == "-h") {
             options.action = CliOptions::Action::kHelp;
             return options;
+        } else if (a == "-j" || a == "--jobs" || a.rfind("-j", 0) == 0 ||
+                   a.rfind("--jobs=", 0) == 0) {
+            const bool joined = a != "-j" && a != "--jobs";
+            if (!joined && i + 1 >= args.size()) {
+                *err = "option " + a + " needs a number of jobs";
+                return std::nullopt;
+            }
+            const std::string count =
+                !joined ? args[++i] : a.substr(a[1] == 'j' ? 2 : sizeof "--jobs=" - 1);
+            if (!ParseJobCount(count, &options.parallel)) {
+                *err = "the number of jobs must be a whole number from 1 to 999999, not '" + count +
+                       "'";
+                return std::nullopt;
+            }
         } else if (a == "-o" || a == "--output-dir") {
             if (i + 1 >= args.size()) {
                 *err = "option " + a + " needs a folder";

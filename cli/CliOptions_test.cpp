@@ -31,6 +31,26 @@ TEST(CliOptions, BatchRepairWritesIntoTheFolderUnderEachName) {
     EXPECT_EQ(o->jobs[2].input, "-odd.xlsx");
 }
 
+TEST(CliOptions, JobCountInEveryForm) {
+    struct Case {
+        Args flag;
+        unsigned parallel;
+    };
+    const Case cases[] = {
+        {{}, 0}, {{"-j", "3"}, 3}, {{"-j7"}, 7}, {{"--jobs", "1"}, 1}, {{"--jobs=12"}, 12},
+    };
+    for (const Case& c : cases) {
+        Args args{"repair", "-o", "fixed"};
+        args.insert(args.end(), c.flag.begin(), c.flag.end());
+        args.push_back("a.pptx");
+        std::string err;
+        const auto o = ParseCommandLine(args, &err);
+        ASSERT_TRUE(o) << err;
+        EXPECT_EQ(o->parallel, c.parallel);
+        ASSERT_EQ(o->jobs.size(), 1u) << "the count is not taken for an input";
+    }
+}
+
 TEST(CliOptions, HelpAndVersion) {
     std::string err;
     EXPECT_EQ(ParseCommandLine({"--help"}, &err)->action, CliOptions::Action::kHelp);
@@ -62,7 +82,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"repair", "a", "b", "c"}, "too many files"},
                       BadCase{{"repair", "-o"}, "needs a folder"},
                       BadCase{{"repair", "-o", "dir"}, "no input file"},
-                      BadCase{{"repair", "--frobnicate", "a", "b"}, "unknown option"}));
+                      BadCase{{"repair", "--frobnicate", "a", "b"}, "unknown option"},
+                      BadCase{{"repair", "-o", "d", "-j"}, "needs a number of jobs"},
+                      BadCase{{"repair", "-o", "d", "-j", "0", "a.pptx"}, "not '0'"},
+                      BadCase{{"repair", "-o", "d", "-j", "junk", "a.pptx"}, "not 'junk'"},
+                      BadCase{{"repair", "-o", "d", "-j", "-2", "a.pptx"}, "not '-2'"},
+                      BadCase{{"repair", "-o", "d", "-j2x", "a.pptx"}, "not '2x'"},
+                      BadCase{{"repair", "-o", "d", "--jobs=", "a.pptx"}, "not ''"},
+                      BadCase{{"repair", "-o", "d", "-j", "99999999999", "a.pptx"},
+                              "from 1 to 999999"}));
 
 }  // namespace
 }  // namespace mendora::cli

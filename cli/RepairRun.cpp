@@ -17,6 +17,7 @@
 #include "PackageCheck.h"
 #include "RunWorkspace.h"
 #include "StagedOutput.h"
+#include "TestGate.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 #include "plexarc/plexarc.h"
@@ -136,6 +137,7 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     if (!workspace.Create(&result->error) || !staged.Create(target->path, &result->error)) {
         return;
     }
+    PassTestGate(job.input);
     struct stat in {};
     ::stat(job.input.c_str(), &in);
     progress.Phase("salvaging",

@@ -2,16 +2,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "BatchPlan.h"
+#include "ChildInterrupts.h"
 #include "CliOptions.h"
 #include "Interrupts.h"
+#include "ParallelRepairs.h"
 #include "RepairRun.h"
 #include "Report.h"
 #include "RunWorkspace.h"
@@ -43,6 +47,32 @@ int Worst(int a, int b) {
     return a == 2 || b == 2 ? 2 : (a == 1 || b == 1 ? 1 : 0);
 }
 
+int stdoutError = 0;  // why standard output first failed, 0 while it has not
+
+// Writes out what is buffered for standard output, keeping the reason of the
+// first failure: a later flush with nothing left to write sets no errno.
+void FlushStandardOutput() {
+    errno = 0;
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    if (failed && stdoutError == 0) {
+        stdoutError = errno != 0 ? errno : EIO;
+    }
+}
+
+// What was printed is part of the result: a report lost to a full disk or a
+// closed pipe must not look like success. (stdout stays open: the C++ streams
+// flush it once more at exit.)
+int FinishStandardOutput(int status) {
+    FlushStandardOutput();
+    if (stdoutError == 0) {
+        return status;
+    }
+    std::fprintf(stderr, "mendora-cli: cannot write the report to standard output: %s\n",
+                 std::strerror(stdoutError));
+    return status == 0 ? 1 : status;
+}
+
 // Refuses the whole batch when outputs collide with inputs or with each other:
 // nothing is written. Returns the exit status, or -1 when the batch may run.
 int RefuseConflictingBatch(const CliOptions& options) {
@@ -72,53 +102,65 @@ int RefuseConflictingBatch(const CliOptions& options) {
     return 2;
 }
 
+// Diagnostics, then the file's line: on standard output, or with --json
+// everything but the report goes to standard error.
+void PrintResult(const CliOptions& options, const RepairResult& result) {
+    const std::string diagnostics = TerminalText(result.diagnostics, true);
+    if (options.json) {
+        // The report owns standard output; what the rules reported goes aside.
+        std::fputs(diagnostics.c_str(), stderr);
+        return;
+    }
+    if (!diagnostics.empty() && !options.quiet) {
+        std::cout << diagnostics << (diagnostics.back() == '\n' ? "" : "\n");
+    }
+    if (!result.ok) {
+        std::cerr << HumanSummary(result) << "\n";
+    } else if (!options.quiet) {
+        std::cout << HumanSummary(result) << "\n";
+    }
+    // Each line as soon as its file is done, also into a pipe or a file.
+    FlushStandardOutput();
+}
+
+// One file after the other in this process, with a progress line for large files.
+void RepairOneByOne(const CliOptions& options,
+                    const std::function<void(const RepairResult&)>& deliver) {
+    for (const RepairJob& job : options.jobs) {
+        Progress progress(WantsProgress(options, job));
+        progress.Start(TerminalText(job.input));
+        RepairResult result = RepairOne(job, progress);
+        progress.Finish();
+        deliver(result);
+    }
+}
+
 int RunRepairs(const CliOptions& options) {
     if (const int refused = RefuseConflictingBatch(options); refused >= 0) {
         return refused;
     }
     std::vector<RepairResult> results;
     int status = 0;
-    for (const RepairJob& job : options.jobs) {
-        Progress progress(WantsProgress(options, job));
-        progress.Start(TerminalText(job.input));
-        RepairResult result = RepairOne(job, progress);
-        progress.Finish();
+    const auto deliver = [&](const RepairResult& result) {
         status = Worst(status, result.exitStatus);
-        const std::string diagnostics = TerminalText(result.diagnostics, true);
-        if (options.json) {
-            // The report owns standard output; what the rules reported goes aside.
-            std::fputs(diagnostics.c_str(), stderr);
-        } else {
-            if (!diagnostics.empty() && !options.quiet) {
-                std::cout << diagnostics << (diagnostics.back() == '\n' ? "" : "\n");
-            }
-            if (!result.ok) {
-                std::cerr << HumanSummary(result) << "\n";
-            } else if (!options.quiet) {
-                std::cout << HumanSummary(result) << "\n";
-            }
-        }
-        results.push_back(std::move(result));
+        PrintResult(options, result);
+        results.push_back(result);
+    };
+    const size_t parallel = std::min<size_t>(
+        options.parallel != 0 ? options.parallel : UsableProcessors(), options.jobs.size());
+    if (parallel <= 1) {
+        RepairOneByOne(options, deliver);
+    } else if (const int signal = RepairInChildren(options.jobs, unsigned(parallel), deliver);
+               signal != 0) {
+        // The lines already printed stay; the children have removed their
+        // staging folders and ended.
+        FlushStandardOutput();
+        EndAsInterrupted(signal);
     }
     if (options.json) {
         std::cout << JsonReport(results, status);
     }
     return status;
-}
-
-// What was printed is part of the result: a report lost to a full disk or a
-// closed pipe must not look like success. (stdout stays open: the C++ streams
-// flush it once more at exit.)
-int FinishStandardOutput(int status) {
-    errno = 0;
-    std::cout.flush();
-    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-    if (!failed) {
-        return status;
-    }
-    std::fprintf(stderr, "mendora-cli: cannot write the report to standard output: %s\n",
-                 std::strerror(errno != 0 ? errno : EIO));
-    return status == 0 ? 1 : status;
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// ChildJob.h -- one repair in a child process of its own, and what became of it
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "CliOptions.h"
+#include "RepairRun.h"
+#include "platform/Files.h"
+
+namespace mendora::cli {
+
+struct ChildJob {
+    size_t index = 0;  // of the job in the batch
+    size_t slot = 0;   // where ChildInterrupts keeps its pid
+    pid_t pid = -1;
+    platform::UniqueFd pipe;  // the read end; the child writes its result record there
+    std::string record;       // what has come so far
+    std::chrono::steady_clock::time_point start;
+};
+
+enum class StartOutcome { kStarted, kInterrupted, kFailed };
+
+// Forks a child that repairs `job` and writes its result record to a pipe,
+// then ends. The child handles interrupts as a single run does (removes its
+// staging folder, then ends by the signal) and is sent SIGTERM if this
+// process dies first. Checks for an interrupt with interrupts blocked, so none
+// falls between the check and the child's record in its slot. `others` are
+// the children already running: the new one closes their pipes.
+StartOutcome StartChildJob(const RepairJob& job, const std::vector<ChildJob>& others,
+                           ChildJob* child, std::string* err);
+
+// Reads what the child has written; returns false at the end of the pipe
+// (the child has ended, or is ending).
+bool ReadFromChild(ChildJob* child);
+
+// Waits for the ended child and makes its result: the record it sent, or a
+// failure that says how it died ("killed by signal 9 (Killed)").
+RepairResult ReapChildJob(ChildJob* child, const RepairJob& job);
+
+}  // namespace mendora::cli

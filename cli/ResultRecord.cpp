@@ -1,0 +1,101 @@
+// ResultRecord.cpp -- write and read back the record a job's process sends
+#include "ResultRecord.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace mendora::cli {
+namespace {
+
+constexpr char kMagic[4] = {'M', 'R', 'R', '1'};
+
+template <typename T>
+void Put(std::string* out, T value) {
+    out->append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void PutText(std::string* out, const std::string& text) {
+    Put<uint64_t>(out, text.size());
+    out->append(text);
+}
+
+// Reads from the front of the bytes left; every length is checked against them.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : left_(bytes) {}
+
+    template <typename T>
+    bool Get(T* value) {
+        if (left_.size() < sizeof *value) {
+            return false;
+        }
+        std::memcpy(value, left_.data(), sizeof *value);
+        left_.remove_prefix(sizeof *value);
+        return true;
+    }
+
+    bool GetText(std::string* text) {
+        uint64_t size = 0;
+        if (!Get(&size) || size > left_.size()) {
+            return false;
+        }
+        text->assign(left_.substr(0, size));
+        left_.remove_prefix(size);
+        return true;
+    }
+
+    bool GetFate(PartFate* fate) {
+        uint8_t value = 0;
+        if (!Get(&value) || value > uint8_t(PartFate::kRebuilt)) {
+            return false;
+        }
+        *fate = PartFate(value);
+        return true;
+    }
+
+    bool AtEnd() const { return left_.empty(); }
+
+private:
+    std::string_view left_;
+};
+
+}  // namespace
+
+std::string EncodeResult(const RepairResult& r) {
+    std::string out(kMagic, sizeof kMagic);
+    Put<uint8_t>(&out, r.ok);
+    Put<int32_t>(&out, r.exitStatus);
+    Put<uint64_t>(&out, r.entries);
+    Put<uint8_t>(&out, uint8_t(r.contentTypes));
+    Put<uint8_t>(&out, uint8_t(r.relationships));
+    Put<uint64_t>(&out, r.bytesWritten);
+    Put<double>(&out, r.seconds);
+    PutText(&out, r.error);
+    PutText(&out, r.diagnostics);
+    return out;
+}
+
+bool DecodeResult(std::string_view bytes, RepairResult* result) {
+    if (bytes.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) {
+        return false;
+    }
+    Reader in(bytes.substr(sizeof kMagic));
+    RepairResult r = *result;
+    uint8_t ok = 0;
+    int32_t exitStatus = 0;
+    uint64_t entries = 0;
+    const bool read = in.Get(&ok) && ok <= 1 && in.Get(&exitStatus) && in.Get(&entries) &&
+                      in.GetFate(&r.contentTypes) && in.GetFate(&r.relationships) &&
+                      in.Get(&r.bytesWritten) && in.Get(&r.seconds) && in.GetText(&r.error) &&
+                      in.GetText(&r.diagnostics) && in.AtEnd();
+    if (!read) {
+        return false;
+    }
+    r.ok = ok != 0;
+    r.exitStatus = exitStatus;
+    r.entries = size_t(entries);
+    *result = std::move(r);
+    return true;
+}
+
+}  // namespace mendora::cli

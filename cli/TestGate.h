@@ -1,0 +1,16 @@
+// TestGate.h -- a point where the tests can hold a run (inert unless they ask)
+#pragma once
+
+#include <string>
+
+namespace mendora::cli {
+
+// When the environment variable MENDORA_CLI_TEST_GATE names a folder, writes
+// this process's id to "<folder>/<name of input>.started" and waits until
+// "<folder>/<name of input>.go" exists (at most two minutes), so a test can
+// see which runs are under way at once, finish them in the order it likes, or
+// kill one midway. Without the variable it returns at once. Users have no use
+// for it; the variable is named in the tests only.
+void PassTestGate(const std::string& input);
+
+}  // namespace mendora::cli
