@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -72,7 +73,9 @@ bool OutputSink::Write(const unsigned char* data, size_t length) {
     }
     const uint64_t wanted = std::min<uint64_t>(length, limit_ - written_);
     const uint64_t granted = budget_->Take(wanted);
+    errno = 0;
     if (granted > 0 && fd_ >= 0 && !platform::WriteAll(fd_, data, size_t(granted))) {
+        writeError_ = errno != 0 ? errno : EIO;  // a write of 0 bytes sets no errno
         full_ = true;
         return false;
     }

@@ -129,6 +129,50 @@ TEST_F(Extract, OneFlippedByteInAnEmbeddedPackageCostsNoHostPart) {
     EXPECT_FALSE(IsFile("xl/workbook.xml"));
 }
 
+// A write that fails for want of room fails the whole salvage: decompress()
+// returns false with errno saying why and leaves nothing to pack, instead of
+// cutting every later entry short and padding the holes with zeros. Here the
+// room runs out at the file size limit, in a child process, whether the
+// program ignores the limit's signal or leaves it to end the process.
+TEST_F(Extract, WriteThatFailsForWantOfRoomFailsTheSalvage) {
+    ZipBytes zip;
+    zip.File("[Content_Types].xml", "<Types/>");
+    zip.File("ppt/media/image1.png", std::string(200000, '\x89')).Stored();
+    zip.File("ppt/slides/slide1.xml", Slide(1000));
+    ASSERT_TRUE(platform::WriteWholeFile(source_, zip.Bytes()));
+    for (const auto disposition : {SIG_DFL, SIG_IGN}) {
+        SCOPED_TRACE(disposition == SIG_DFL ? "SIGXFSZ left as it is" : "SIGXFSZ ignored");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, disposition);
+            const struct rlimit limit = {64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const bool salvaged = SalvageFile(source_, dest_);
+            const int error = errno;
+            ::_exit(salvaged ? 1 : error != EFBIG ? 2 : ThePackingList().Size() != 0 ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1: reported success, 2: errno is not EFBIG, 3: the packing list was kept";
+    }
+}
+
+// A name the file system refuses costs that entry alone, as before.
+TEST_F(Extract, FileThatCannotBeCreatedCostsOnlyItsEntry) {
+    ZipBytes zip;
+    zip.File("ppt/" + std::string(NAME_MAX + 1, 'n') + ".xml", "<too long/>");
+    zip.File("a.xml", "<a/>");
+    zip.File("a.xml/b.xml", "<under a file/>");
+    zip.File("ppt/slides/slide1.xml", "<s/>");
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_EQ(Listed().size(), 6u) << "all four recorded, then the two package-level parts";
+    EXPECT_EQ(Extracted("a.xml"), "<a/>");
+    EXPECT_EQ(Extracted("ppt/slides/slide1.xml"), "<s/>");
+}
+
 TEST_F(Extract, EmptyFilesStayFilesAndFolderEntriesBecomeFolders) {
     ZipBytes zip;
     zip.Folder("ppt/");

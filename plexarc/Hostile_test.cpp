@@ -107,6 +107,46 @@ TEST_F(Hostile, LinkInTheFolderIsNotFollowedWhenWriting) {
     EXPECT_EQ(platform::ReadWholeFile(victim), "keep me");
 }
 
+// A link planted anywhere on an entry's path, not only at its end, is not
+// followed: the folders are opened one inside the other, refusing links.
+TEST_F(Hostile, LinkOnTheWayToTheFileIsNotFollowed) {
+    const struct {
+        const char* label;
+        std::string real;  // made as a folder first, "" for none
+        std::string link;  // the component planted as a link to `outside`
+    } cases[] = {
+        {"first folder", "", "ppt"},
+        {"middle folder", "ppt", "ppt/slides"},
+        {"deeper folder", "ppt/slides", "ppt/slides/_rels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::testing::ScratchFolder scratch;
+        const std::string dest = scratch / "out/", outside = scratch / "outside";
+        ASSERT_TRUE(platform::MakeFolder(dest) && platform::MakeFolder(outside));
+        ASSERT_TRUE(platform::MakeFolder(outside + "/slides") &&
+                    platform::MakeFolder(outside + "/_rels"));
+        if (!c.real.empty()) {
+            ASSERT_EQ(::mkdir((dest + "ppt").c_str(), 0777), 0);
+        }
+        if (c.real == "ppt/slides") {
+            ASSERT_EQ(::mkdir((dest + "ppt/slides").c_str(), 0777), 0);
+        }
+        ASSERT_EQ(::symlink(outside.c_str(), (dest + c.link).c_str()), 0);
+        ZipBytes zip;
+        zip.File("ppt/slides/slide1.xml", "<evil/>");
+        zip.File("ppt/slides/_rels/slide1.xml.rels", "<evil/>");
+        zip.File("ppt/_rels/presentation.xml.rels", "<evil/>");
+        zip.File("docProps/app.xml", "<app/>");
+        ASSERT_TRUE(platform::WriteWholeFile(scratch / "source.pptx", zip.Bytes()));
+        ASSERT_TRUE(SalvageFile(scratch / "source.pptx", dest));
+        EXPECT_EQ(Tree(outside), (std::vector<std::string>{"", "/_rels", "/slides"}))
+            << "nothing written through the link";
+        EXPECT_EQ(platform::ReadWholeFile(dest + "docProps/app.xml"), "<app/>");
+        EXPECT_EQ(ThePackingList().Size(), 6u) << "entries behind a link stay recorded";
+    }
+}
+
 // Thousands of headers each declaring 4 GiB, in a file of well under 1 MiB,
 // between sound entries: the extraction writes at most 1032 x the source size
 // + 1 MiB, records every entry, and still salvages the sound ones.
