@@ -1,6 +1,7 @@
 // main.cpp -- mendora-cli: repair damaged Office packages from a terminal or a script
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
         case CliOptions::Action::kRepair:
             break;
     }
+    // At the file size limit a write then fails with EFBIG, which is reported,
+    // instead of the signal ending the run.
+    ::signal(SIGXFSZ, SIG_IGN);
     InstallInterruptHandlers();
     if (const auto temp = platform::PrivateTempFolder(nullptr)) {
         RemoveAbandonedWorkspaces(*temp);
