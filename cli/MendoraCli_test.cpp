@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tinyxml2.h>
@@ -148,6 +149,61 @@ TEST(MendoraCli, FailedRunLeavesAnExistingOutputAndNoLitter) {
     ASSERT_TRUE(platform::WriteWholeFile(dir / "empty.pptx", "not a zip"));
     ASSERT_TRUE(platform::WriteWholeFile(dir / "o.pptx", "previous result"));
     EXPECT_EQ(RunCli({"repair", dir / "empty.pptx", dir / "o.pptx"}, dir.Path()).status, 1);
+    EXPECT_EQ(platform::ReadWholeFile(dir / "o.pptx"), "previous result");
+    DIR* d = ::opendir(dir.Path().c_str());
+    while (const dirent* e = ::readdir(d)) {
+        EXPECT_EQ(std::string(e->d_name).find(".mendora-"), std::string::npos) << e->d_name;
+    }
+    ::closedir(d);
+}
+
+// The run under a file size limit of `limitBytes`, with SIGXFSZ as a shell
+// would leave it (ending the process unless the program says otherwise).
+CliRun RunCliUnderFileSizeLimit(const std::vector<std::string>& args, const std::string& scratch,
+                                rlim_t limitBytes) {
+    const std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::vector<char*> argv{const_cast<char*>(MENDORA_CLI)};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::signal(SIGXFSZ, SIG_DFL);
+        const struct rlimit limit = {limitBytes, limitBytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::execv(MENDORA_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    ::close(err);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+            platform::ReadWholeFile(outPath).value_or(""),
+            platform::ReadWholeFile(errPath).value_or("")};
+}
+
+// Salvaging into a workspace that runs out of room (here: the file size limit,
+// as a full disk would) fails the run with the reason, instead of packing a
+// copy whose parts were cut short and padded with zeros.
+TEST(MendoraCli, WorkspaceOutOfRoomFailsWithTheReasonAndKeepsTheOutput) {
+    platform::testing::ScratchFolder dir;
+    std::string noise(300000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char(i * 2654435761u >> 13);
+    ZipBytes zip = Presentation(kTypes, kRels);
+    zip.File("ppt/media/image2.png", noise).Stored();
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "big.pptx", zip.Bytes()));
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "o.pptx", "previous result"));
+    const CliRun run = RunCliUnderFileSizeLimit({"repair", dir / "big.pptx", dir / "o.pptx"},
+                                                dir.Path(), 64 * 1024);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("cannot salvage into"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
     EXPECT_EQ(platform::ReadWholeFile(dir / "o.pptx"), "previous result");
     DIR* d = ::opendir(dir.Path().c_str());
     while (const dirent* e = ::readdir(d)) {

@@ -37,6 +37,17 @@ std::string PackFailure(int error) {
     return error != 0 ? std::strerror(error) : "the packer could not create the package";
 }
 
+// decompress() fails with one of these when writing into the workspace ran
+// out of room; the input itself was opened a moment before.
+bool WorkspaceRanOut(int error) {
+    for (const int e : {ENOSPC, EDQUOT, EFBIG, EIO, EROFS, EMFILE, ENFILE, ENOMEM}) {
+        if (error == e) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -142,8 +153,15 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     ::stat(job.input.c_str(), &in);
     progress.Phase("salvaging",
                    2 * uint64_t(in.st_size));  // the scan and the extraction each read it
+    errno = 0;
     const auto file = CreateOfficeFile(Utf8ToUtf16(job.input), Utf8ToUtf16(workspace.Path()));
     if (file == nullptr) {
+        const int error = errno;
+        if (WorkspaceRanOut(error)) {
+            result->error = job.input + ": cannot salvage into " + workspace.Path() + ": " +
+                            std::strerror(error);
+            return;
+        }
         result->error = job.input + ": cannot be read";
         result->exitStatus = 2;
         return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
         case CliOptions::Action::kRepair:
             break;
     }
+    // At the file size limit a write then fails with EFBIG, which is reported,
+    // instead of the signal ending the run.
+    ::signal(SIGXFSZ, SIG_IGN);
     InstallInterruptHandlers();
     if (const auto temp = platform::PrivateTempFolder(nullptr)) {
         RemoveAbandonedWorkspaces(*temp);

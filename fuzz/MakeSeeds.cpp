@@ -7,12 +7,14 @@
 // of the salvage that random bytes would take long to find: a sound package,
 // cuts at awkward places, streamed entries (deflated and stored, with and
 // without a descriptor signature, 32- and 64-bit sizes), embedded packages,
-// damaged sizes, unknown methods and names that try to leave the folder.
+// damaged sizes, unknown methods, names that try to leave the folder or are
+// not UTF-8, and inputs crafted to make one step cost the square of their size.
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "testing/CraftedPackages.h"
 #include "testing/ZipBytes.h"
 
 namespace {
@@ -176,6 +178,36 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
         zip.File("ppt/slides/slide2.xml", Slide(8))
             .Extra(std::string("\x01\x00\x10\x00", 4) + std::string(16, '\x7f'));
         seeds.emplace_back("corrupt-deflate-and-extra", zip.Bytes());
+    }
+    {
+        // An embedded package stored under a name that does not say so, one
+        // byte of it changed: its CRC fails, the host's next header proves
+        // where it ends.
+        ZipBytes inner;
+        inner.File("[Content_Types].xml", "<Types>embedded</Types>").Stored();
+        inner.File("xl/workbook.xml", "<workbook/>");
+        std::string embedded = inner.Bytes();
+        embedded[embedded.find("embedded")] ^= 0x01;
+        ZipBytes zip;
+        AddPresentation(zip);
+        zip.File("ppt/embeddings/oleObject1.bin", inner.Bytes()).Stored().Data(embedded);
+        zip.File("ppt/slides/slide2.xml", Slide(4));
+        seeds.emplace_back("embedded-package-one-byte-changed", zip.Bytes());
+    }
+    seeds.emplace_back("descriptor-like-runs", plexarc::testing::DescriptorLikeRuns(60000));
+    seeds.emplace_back("streamed-headers-without-descriptors",
+                       plexarc::testing::StreamedHeadersWithoutDescriptors(20000));
+    seeds.emplace_back("deep-names", plexarc::testing::DeepNames(8, 2000));
+    {
+        // Names that look like UTF-8 to a lax test but are not: overlong forms,
+        // a surrogate, a value past U+10FFFF; and one that is.
+        ZipBytes zip;
+        for (const char* name :
+             {"ppt/\xC0\xAF.xml", "ppt/\xE0\x80\xAF.xml", "ppt/\xED\xA0\x80.xml",
+              "ppt/\xF4\x90\x80\x80.xml", "ppt/\xC0\xAF/", "ppt/caf\xC3\xA9.xml"}) {
+            zip.File(name, "<n/>");
+        }
+        seeds.emplace_back("names-not-quite-utf8", zip.Bytes());
     }
     return seeds;
 }

@@ -1,6 +1,7 @@
 // CSalvageJob.cpp -- measure, scan, and extract on a worker thread
 #include "CSalvageJob.h"
 
+#include <cerrno>
 #include <system_error>
 #include <thread>
 
@@ -14,11 +15,18 @@ CSalvageJob::CSalvageJob(const char16_t* sourcePathArg, const char16_t* destDirA
     ThePackingList().Clear();
     sourcePath = sourcePathArg;
     destDir = destDirArg;
-    source = platform::OpenRegularFile(platform::Utf16ToUtf8(sourcePath));
+    const std::string path = platform::Utf16ToUtf8(sourcePath);
+    errno = 0;
+    source = platform::OpenRegularFile(path);
+    if (!source.IsOpen()) {
+        // Opened, but not a regular file, sets no errno.
+        openError = errno != 0 ? errno : platform::IsFolder(path) ? EISDIR : EINVAL;
+    }
 }
 
 bool CSalvageJob::Run() {
     if (!source.IsOpen()) {
+        error = openError;
         return false;
     }
     // Positions are 64-bit throughout, so a source of any size is scanned.
@@ -26,6 +34,14 @@ bool CSalvageJob::Run() {
     try {
         ExtractEntries(ScanLocalHeaders(source.Get(), sourceSize));
     } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+        return false;
+    }
+    if (writeError != 0) {
+        // The folder holds a part of the package at best: nothing is left
+        // for icompress() to pack as if it were the whole.
+        ThePackingList().Clear();
+        error = writeError;
         return false;
     }
     return true;

@@ -17,8 +17,10 @@ public:
     // source for reading.
     CSalvageJob(const char16_t* sourcePathArg, const char16_t* destDirArg);
 
-    // Measures, scans and extracts. False when the source did not open or the
-    // scan ran out of memory; true otherwise, whatever was found.
+    // Measures, scans and extracts. False when the source did not open, the
+    // scan ran out of memory, or writing the salvaged data failed for want of
+    // room (the packing list is then emptied); true otherwise, whatever was
+    // found. On false, `error` says why.
     bool Run();
 
     // Runs the extraction pass on one worker thread and waits for it. An empty
@@ -30,6 +32,9 @@ public:
     std::u16string destDir;  // a plain prefix of every output path
     platform::UniqueFd source;
     int64_t sourceSize = 0;  // -1 when it cannot be measured
+    int openError = 0;       // errno of the failed open of the source
+    int writeError = 0;      // errno of the write that stopped the extraction
+    int error = 0;           // errno value explaining a false Run()
 };
 
 // The extraction pass, run on the worker thread: records every entry in the

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -50,11 +51,18 @@ bool DescriptorMatches(const unsigned char* b, uint64_t room, uint64_t length, u
 struct DecodeBuffers {
     std::vector<unsigned char> in = std::vector<unsigned char>(kInputChunk);
     std::vector<unsigned char> out = std::vector<unsigned char>(kOutputChunk);
+    std::vector<unsigned char> search;  // made on first use: most packages never search
 };
 
 DecodeBuffers& ThreadBuffers() {
     thread_local DecodeBuffers buffers;
     return buffers;
+}
+
+std::vector<unsigned char>& SearchBuffer() {
+    std::vector<unsigned char>& search = ThreadBuffers().search;
+    search.resize(kSearchBlock + kLongestDescriptor);
+    return search;
 }
 
 }  // namespace
@@ -65,7 +73,9 @@ bool OutputSink::Write(const unsigned char* data, size_t length) {
     }
     const uint64_t wanted = std::min<uint64_t>(length, limit_ - written_);
     const uint64_t granted = budget_->Take(wanted);
+    errno = 0;
     if (granted > 0 && fd_ >= 0 && !platform::WriteAll(fd_, data, size_t(granted))) {
+        writeError_ = errno != 0 ? errno : EIO;  // a write of 0 bytes sets no errno
         full_ = true;
         return false;
     }
@@ -146,7 +156,10 @@ void CopyRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize, Ou
 std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64_t nextHeader,
                                              uint64_t sourceSize, SearchAllowance* allowance) {
     const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextHeader, sourceSize));
-    std::vector<unsigned char> block(kSearchBlock + kLongestDescriptor);
+    std::vector<unsigned char>& block = SearchBuffer();
+    // The CRC of the data before the block, then of the block up to `summed`: a
+    // candidate descriptor extends it from the last candidate on, so data full
+    // of descriptor-like runs costs one pass, not one pass per run.
     uLong crc = crc32(0, Z_NULL, 0);
     for (uint64_t start = dataOffset; start + 12 <= sourceSize;) {
         size_t positions = size_t(std::min<uint64_t>(kSearchBlock, sourceSize - 12 - start + 1));
@@ -167,18 +180,30 @@ std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64
         }
         const size_t got =
             platform::ReadAt(fd, block.data(), positions + kLongestDescriptor, int64_t(start));
+        if (got < positions + 11) {
+            // The source ended early (it shrank, or a read failed): only
+            // positions with a whole 12-byte descriptor in what was read count,
+            // since the buffer holds an earlier block's bytes past `got`.
+            positions = got < 12 ? 0 : got - 11;
+            lastBlock = true;
+        }
+        size_t summed = 0;
         for (size_t i = 0; i < positions; ++i) {
             uint32_t recorded = 0;
             const uint64_t length = start + i - dataOffset;
-            if (DescriptorMatches(block.data() + i, got - i, length, &recorded) &&
-                crc32(crc, block.data(), uInt(i)) == recorded) {
+            if (!DescriptorMatches(block.data() + i, got - i, length, &recorded)) {
+                continue;
+            }
+            crc = crc32(crc, block.data() + summed, uInt(i - summed));
+            summed = i;
+            if (crc == recorded) {
                 return length;
             }
         }
         if (lastBlock) {
             break;
         }
-        crc = crc32(crc, block.data(), uInt(positions));
+        crc = crc32(crc, block.data() + summed, uInt(positions - summed));
         start += positions;
     }
     return std::nullopt;
@@ -196,7 +221,7 @@ std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length,
     if (offset > sourceSize || length > sourceSize - offset) {
         return std::nullopt;
     }
-    std::vector<unsigned char> buffer(kSearchBlock);
+    std::vector<unsigned char>& buffer = SearchBuffer();
     uLong crc = crc32(0, Z_NULL, 0);
     while (length > 0) {
         const size_t want = size_t(std::min<uint64_t>(buffer.size(), length));

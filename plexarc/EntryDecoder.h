@@ -26,6 +26,9 @@ public:
     bool Write(const unsigned char* data, size_t length);
     bool WantsMore() const { return !full_; }
     uint64_t Written() const { return written_; }
+    // The errno of a write that failed (no space, quota, file size limit, I/O
+    // error), 0 while every write succeeded.
+    int WriteError() const { return writeError_; }
 
 private:
     int fd_;
@@ -33,11 +36,12 @@ private:
     WriteBudget* budget_;
     uint64_t written_ = 0;
     bool full_ = false;
+    int writeError_ = 0;
 };
 
 struct InflateResult {
-    uint64_t inputUsed = 0;     // compressed bytes the decoder consumed
-    bool streamEnded = false;   // the deflate stream's last block was decoded
+    uint64_t inputUsed = 0;    // compressed bytes the decoder consumed
+    bool streamEnded = false;  // the deflate stream's last block was decoded
 };
 
 // Inflates the raw deflate data that starts at `offset`, reading no more than
@@ -68,8 +72,8 @@ std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64
                                              uint64_t sourceSize, SearchAllowance* allowance);
 
 // As above, but without a match the data runs to `nextHeader`.
-uint64_t FindStoredDataLength(int fd, uint64_t dataOffset, uint64_t nextHeader,
-                              uint64_t sourceSize, SearchAllowance* allowance);
+uint64_t FindStoredDataLength(int fd, uint64_t dataOffset, uint64_t nextHeader, uint64_t sourceSize,
+                              SearchAllowance* allowance);
 
 // CRC-32 of `length` bytes at `offset`; nullopt when the source ends first.
 std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize);

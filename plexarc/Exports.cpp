@@ -1,20 +1,28 @@
 // Exports.cpp -- the library's two exports; nothing thrown crosses them
-#include "plexarc/plexarc.h"
+#include <cerrno>
 
 #include "CSalvageJob.h"
 #include "PackPackage.h"
 #include "PackingList.h"
+#include "plexarc/plexarc.h"
 
 extern "C" bool decompress(const char16_t* sourcePath, const char16_t* destDir) {
     if (sourcePath == nullptr || destDir == nullptr) {
+        errno = EINVAL;
         return false;
     }
+    int error = ENOMEM;  // what an exception here can only mean
     try {
         plexarc::CSalvageJob job(sourcePath, destDir);
-        return job.Run();
+        if (job.Run()) {
+            return true;
+        }
+        error = job.error;
     } catch (...) {
-        return false;
     }
+    // Set last: releasing the job closes files, which may touch errno.
+    errno = error;
+    return false;
 }
 
 extern "C" bool icompress(const char* path) {

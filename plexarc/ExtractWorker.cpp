@@ -5,15 +5,22 @@
 // short files padded with zeros up to their declared sizes, so that a damaged
 // header's huge declared size can use up the write budget only after every
 // entry's real data is on disk.
+//
+// An entry whose file cannot be created (a name the file system refuses, a
+// folder in the way) is that entry's loss: it stays recorded and the pass goes
+// on. Running out of room while writing (no space, quota, the file size limit,
+// an I/O error) is not: every later entry would be cut short or lost the same
+// way, and padding would fill the holes with zeros. The pass stops at once and
+// reports the errno, and decompress() fails.
 #include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "CSalvageJob.h"
+#include "DestinationFolder.h"
 #include "EntryDecoder.h"
 #include "EntryName.h"
 #include "PackingList.h"
@@ -22,9 +29,27 @@
 namespace plexarc {
 namespace {
 
+// Errors that say the destination has run out of something, not that one
+// name was refused.
+bool IsResourceError(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EIO:
+        case EROFS:
+        case ENOMEM:
+        case EMFILE:
+        case ENFILE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // A file written shorter than its declared size; padded after the last entry.
 struct Padding {
-    std::string path;
+    std::string name;
     uint64_t written;
     uint64_t declared;
 };
@@ -33,49 +58,12 @@ struct Extraction {
     const std::vector<LocalEntry>& entries;
     int sourceFd;
     uint64_t sourceSize;
-    std::string destDir;  // UTF-8 form of the job's destDir
+    DestinationFolder dest;
     WriteBudget budget;
     SearchAllowance allowance;
-    std::unordered_set<std::string> foldersMade;
     std::vector<Padding> paddings;
+    int failure = 0;  // errno of the write that stopped the pass
 };
-
-// Makes the folders on the entry's path, each one inside the one before it,
-// reached through that folder's descriptor. Making each by its full path would
-// make the kernel walk every earlier component again, and keeping every prefix
-// would keep as many copies of the name: both grow with the square of the depth,
-// and a 64 KB name of one-letter folders would cost half a minute and 2 GB. A
-// folder whose path would not fit in PATH_MAX is not made: no file could be
-// opened in it by its path, and whoever walks the folder by path could not
-// reach it.
-void MakeFolders(Extraction& x, const std::string& name) {
-    const size_t lastSlash = name.rfind('/');
-    // All the folders above the deepest one are made with it, so it alone is
-    // remembered: one string per folder of files, however deep.
-    if (lastSlash == std::string::npos || !x.foldersMade.insert(name.substr(0, lastSlash)).second) {
-        return;
-    }
-    int at = AT_FDCWD;
-    platform::UniqueFd folderFd;
-    std::string component = x.destDir;  // destDir is a plain prefix of the first folder's path
-    size_t pathLength = x.destDir.size();
-    for (const std::string_view folder : FoldersOnPath(name)) {
-        pathLength += folder.size();
-        if (pathLength >= PATH_MAX) {
-            return;  // the entry's file cannot be opened either; the packer lists it as a folder
-        }
-        component += folder;
-        ::mkdirat(at, component.c_str(), 0777);  // a failure shows when the file is written
-        folderFd =
-            platform::UniqueFd(::openat(at, component.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!folderFd.IsOpen()) {
-            return;
-        }
-        at = folderFd.Get();
-        component.clear();
-        pathLength += 1;  // the separator before the next folder
-    }
-}
 
 uint64_t NextHeaderOffset(const Extraction& x, size_t index, uint64_t dataOffset) {
     for (size_t k = index + 1; k < x.entries.size(); ++k) {
@@ -90,6 +78,7 @@ struct Decoded {
     uint64_t written;  // bytes now in the file
     uint64_t
         declared;  // the size it should reach (the size decoded, when the header declares none)
+    int writeError;
 };
 
 // Decodes entry `index` into the open file.
@@ -107,7 +96,7 @@ Decoded DecodeInto(Extraction& x, size_t index, int fd) {
                                      x.sourceSize, &x.allowance);
             CopyRange(x.sourceFd, dataOffset, length, x.sourceSize, sink);
         }
-        return {sink.Written(), sink.Written()};
+        return {sink.Written(), sink.Written(), sink.WriteError()};
     }
     OutputSink sink(fd, h.uncompressedSize, &x.budget);
     if (h.compressionMethod == kMethodDeflated) {
@@ -117,9 +106,10 @@ Decoded DecodeInto(Extraction& x, size_t index, int fd) {
                   x.sourceSize, sink);
     }
     // Any other method decodes nothing; the file is all padding.
-    return {sink.Written(), h.uncompressedSize};
+    return {sink.Written(), h.uncompressedSize, sink.WriteError()};
 }
 
+// Writes one entry; sets x.failure when the destination ran out of room.
 void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16string& destDir) {
     const std::string& stored = x.entries[index].header.name;
     if (!IsContainedName(stored)) {
@@ -131,18 +121,27 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
     if (name.empty()) {
         return;  // the path is destDir itself; there is nothing to write
     }
-    MakeFolders(x, name);
     if (IsFolderEntryName(name)) {
+        const int error = x.dest.MakeFolders(name);
+        x.failure = IsResourceError(error) ? error : 0;
         return;
     }
-    const std::string path = x.destDir + name;
-    platform::UniqueFd fd(
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!fd.IsOpen()) {
-        return;  // the entry stays recorded; the packer makes it a folder entry
+    OpenedFile file = x.dest.CreateFile(name);
+    if (!file.fd.IsOpen()) {
+        // A refused name leaves the entry recorded; the packer makes it a
+        // folder entry.
+        x.failure = IsResourceError(file.error) ? file.error : 0;
+        return;
     }
-    const Decoded decoded = DecodeInto(x, index, fd.Get());
-    x.paddings.push_back({path, decoded.written, decoded.declared});
+    const Decoded decoded = DecodeInto(x, index, file.fd.Get());
+    // Some file systems (NFS, FUSE) report a failed write only when the file
+    // is closed.
+    const int closeError = ::close(file.fd.Release()) != 0 ? errno : 0;
+    if (decoded.writeError != 0 || IsResourceError(closeError)) {
+        x.failure = decoded.writeError != 0 ? decoded.writeError : closeError;
+        return;
+    }
+    x.paddings.push_back({name, decoded.written, decoded.declared});
 }
 
 // Extends short files with zeros (sparse where the file system allows) up to
@@ -151,42 +150,58 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
 void PadShortFiles(Extraction& x) {
     std::unordered_map<std::string, size_t> lastWriter;
     for (size_t i = 0; i < x.paddings.size(); ++i) {
-        lastWriter[x.paddings[i].path] = i;
+        lastWriter[x.paddings[i].name] = i;
     }
-    for (size_t i = 0; i < x.paddings.size(); ++i) {
+    for (size_t i = 0; i < x.paddings.size() && x.failure == 0; ++i) {
         const Padding& pad = x.paddings[i];
-        if (lastWriter[pad.path] != i || pad.written >= pad.declared) {
+        if (lastWriter[pad.name] != i || pad.written >= pad.declared) {
             continue;
         }
         const uint64_t granted = x.budget.Take(pad.declared - pad.written);
         if (granted == 0) {
             continue;
         }
-        platform::UniqueFd fd(::open(pad.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (fd.IsOpen() && ::ftruncate(fd.Get(), off_t(pad.written + granted)) != 0) {
-            // best effort: the file keeps its decoded bytes without the zeros
+        const OpenedFile file = x.dest.OpenFile(pad.name);
+        if (file.fd.IsOpen() && ::ftruncate(file.fd.Get(), off_t(pad.written + granted)) != 0 &&
+            IsResourceError(errno)) {
+            x.failure = errno;
         }
     }
+}
+
+// The writes below may meet the file size limit, whose signal would end the
+// whole process; blocked in this thread, it turns into EFBIG, and the pending
+// signal ends with the thread. Only this thread's mask changes: the library
+// leaves the process's signal dispositions to the program.
+void BlockFileSizeSignal() {
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &fileSize, nullptr);
 }
 
 }  // namespace
 
 void ExtractWorker(CSalvageJob* job) noexcept {
+    BlockFileSizeSignal();
     PackingList& list = ThePackingList();
     try {
         const uint64_t sourceSize = uint64_t(job->sourceSize < 0 ? 0 : job->sourceSize);
         Extraction x{job->entries,
                      job->source.Get(),
                      sourceSize,
-                     platform::Utf16ToUtf8(job->destDir),
+                     DestinationFolder(platform::Utf16ToUtf8(job->destDir)),
                      WriteBudget(sourceSize),
                      SearchAllowance{2 * sourceSize + (16u << 20)},
-                     {},
                      {}};
-        for (size_t i = 0; i < x.entries.size(); ++i) {
+        for (size_t i = 0; i < x.entries.size() && x.failure == 0; ++i) {
             ExtractEntry(x, i, list, job->destDir);
         }
         PadShortFiles(x);
+        if (x.failure != 0) {
+            job->writeError = x.failure;
+            return;
+        }
         AddPackageParts(list, job->destDir);
     } catch (...) {
         // Out of memory mid-pass: what was recorded so far stays recorded.

@@ -1,12 +1,11 @@
 // ExtractWorker_test.cpp -- what lands on disk and in the packing list for each kind of entry
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
-
-#include <gtest/gtest.h>
 
 #include "testing/SalvageFixture.h"
 #include "testing/ZipBytes.h"
@@ -21,7 +20,8 @@ class Extract : public testing::SalvageFixture {};
 
 std::string Slide(size_t n) {
     std::string s = "<p:sld>";
-    for (size_t i = 0; s.size() < n; ++i) s += "<a:t>text " + std::to_string(i) + "</a:t>";
+    for (size_t i = 0; s.size() < n; ++i)
+        s += "<a:t>text " + std::to_string(i) + "</a:t>";
     return s.substr(0, n);
 }
 
@@ -90,10 +90,87 @@ TEST_F(Extract, StreamedEntriesAreFilesWithTheirData) {
     zip.File("ppt/last.xml", "<last/>").WithDescriptor();
     ASSERT_TRUE(Salvage(zip.Bytes()));
     EXPECT_EQ(Extracted("ppt/slides/slide1.xml"), text);
-    EXPECT_EQ(Extracted("ppt/media/a.bin"), binary) << "a header inside stored data does not end it";
+    EXPECT_EQ(Extracted("ppt/media/a.bin"), binary)
+        << "a header inside stored data does not end it";
     EXPECT_EQ(Extracted("ppt/media/b.bin"), "unsigned");
     EXPECT_EQ(Extracted("ppt/empty.xml"), "");
     EXPECT_EQ(Extracted("ppt/last.xml"), "<last/>");
+}
+
+// An embedded workbook stored under a name that does not say so, with one byte
+// of its own [Content_Types].xml changed: its CRC fails, but the host's next
+// header right after its declared size proves where it ends. Its own headers
+// and end record must neither replace the host's parts nor end the scan.
+TEST_F(Extract, OneFlippedByteInAnEmbeddedPackageCostsNoHostPart) {
+    ZipBytes inner;
+    inner.File("[Content_Types].xml", "<Types>embedded workbook</Types>").Stored();
+    inner.File("_rels/.rels", "<Relationships>embedded</Relationships>");
+    inner.File("xl/workbook.xml", "<workbook/>");
+    std::string embedded = inner.Bytes();
+    embedded[embedded.find("embedded workbook")] ^= 0x01;
+    ZipBytes zip;
+    V host = {"[Content_Types].xml", "_rels/.rels", "ppt/presentation.xml",
+              "ppt/embeddings/oleObject1.bin"};
+    zip.File(host[0], "<Types>host</Types>");
+    zip.File(host[1], "<Relationships>host</Relationships>");
+    zip.File(host[2], "<p:presentation/>");
+    zip.File(host[3], inner.Bytes()).Stored().Data(embedded);
+    for (int i = 1; i <= 20; ++i) {
+        host.push_back("ppt/slides/slide" + std::to_string(i) + ".xml");
+        zip.File(host.back(), Slide(size_t(200 + i)));
+    }
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_EQ(Listed(), host) << "every host part, and nothing from inside the embedded package";
+    EXPECT_EQ(Extracted("[Content_Types].xml"), "<Types>host</Types>");
+    EXPECT_EQ(Extracted("_rels/.rels"), "<Relationships>host</Relationships>");
+    EXPECT_EQ(Extracted("ppt/embeddings/oleObject1.bin"), embedded)
+        << "kept as it is, damage and all";
+    EXPECT_EQ(Extracted("ppt/slides/slide20.xml"), Slide(220));
+    EXPECT_FALSE(IsFile("xl/workbook.xml"));
+}
+
+// A write that fails for want of room fails the whole salvage: decompress()
+// returns false with errno saying why and leaves nothing to pack, instead of
+// cutting every later entry short and padding the holes with zeros. Here the
+// room runs out at the file size limit, in a child process, whether the
+// program ignores the limit's signal or leaves it to end the process.
+TEST_F(Extract, WriteThatFailsForWantOfRoomFailsTheSalvage) {
+    ZipBytes zip;
+    zip.File("[Content_Types].xml", "<Types/>");
+    zip.File("ppt/media/image1.png", std::string(200000, '\x89')).Stored();
+    zip.File("ppt/slides/slide1.xml", Slide(1000));
+    ASSERT_TRUE(platform::WriteWholeFile(source_, zip.Bytes()));
+    for (const auto disposition : {SIG_DFL, SIG_IGN}) {
+        SCOPED_TRACE(disposition == SIG_DFL ? "SIGXFSZ left as it is" : "SIGXFSZ ignored");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, disposition);
+            const struct rlimit limit = {64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const bool salvaged = SalvageFile(source_, dest_);
+            const int error = errno;
+            ::_exit(salvaged ? 1 : error != EFBIG ? 2 : ThePackingList().Size() != 0 ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "1: reported success, 2: errno is not EFBIG, 3: the packing list was kept";
+    }
+}
+
+// A name the file system refuses costs that entry alone, as before.
+TEST_F(Extract, FileThatCannotBeCreatedCostsOnlyItsEntry) {
+    ZipBytes zip;
+    zip.File("ppt/" + std::string(NAME_MAX + 1, 'n') + ".xml", "<too long/>");
+    zip.File("a.xml", "<a/>");
+    zip.File("a.xml/b.xml", "<under a file/>");
+    zip.File("ppt/slides/slide1.xml", "<s/>");
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_EQ(Listed().size(), 6u) << "all four recorded, then the two package-level parts";
+    EXPECT_EQ(Extracted("a.xml"), "<a/>");
+    EXPECT_EQ(Extracted("ppt/slides/slide1.xml"), "<s/>");
 }
 
 TEST_F(Extract, EmptyFilesStayFilesAndFolderEntriesBecomeFolders) {
@@ -118,8 +195,8 @@ TEST_F(Extract, NamesWithoutDotsAndDottedFoldersAreWritten) {
 
 TEST_F(Extract, DuplicateNamesKeepLaterDataAndBothListElements) {
     ZipBytes zip;
-    zip.File("a.xml", "first, and longer than the second").DeclareSizes(
-        uint32_t(testing::Deflate("first, and longer than the second").size()), 200);
+    zip.File("a.xml", "first, and longer than the second")
+        .DeclareSizes(uint32_t(testing::Deflate("first, and longer than the second").size()), 200);
     zip.File("a.xml", "second");
     ASSERT_TRUE(Salvage(zip.Bytes()));
     EXPECT_EQ(Listed(), (V{"a.xml", "a.xml", "_rels/.rels", "[Content_Types].xml"}));

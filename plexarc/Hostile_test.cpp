@@ -1,9 +1,10 @@
 // Hostile_test.cpp -- crafted packages can neither escape the folder nor fill the disk
 #include <ftw.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
+#include "testing/CraftedPackages.h"
 #include "testing/SalvageFixture.h"
 #include "testing/ZipBytes.h"
 
@@ -36,7 +37,8 @@ uint64_t ApparentBytes(const std::string& root) {
     ::nftw(
         root.c_str(),
         [](const char*, const struct stat* st, int type, struct FTW*) {
-            if (type == FTW_F) total += uint64_t(st->st_size);
+            if (type == FTW_F)
+                total += uint64_t(st->st_size);
             return 0;
         },
         16, FTW_PHYS);
@@ -48,9 +50,12 @@ struct HostileName {
     std::string name;
     bool recorded;
 };
-void PrintTo(const HostileName& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const HostileName& c, std::ostream* os) {
+    *os << c.label;
+}
 
-class Hostile : public testing::SalvageFixture, public ::testing::WithParamInterface<HostileName> {};
+class Hostile : public testing::SalvageFixture,
+                public ::testing::WithParamInterface<HostileName> {};
 
 TEST_P(Hostile, NothingLandsOutsideTheFolder) {
     const HostileName& c = GetParam();
@@ -61,14 +66,15 @@ TEST_P(Hostile, NothingLandsOutsideTheFolder) {
     ASSERT_TRUE(Salvage(zip.Bytes()));
     const std::vector<std::string> outside = Tree(scratch_.Path());
     for (const std::string& path : outside) {
-        EXPECT_TRUE(path.empty() || path == "/source.pptx" || path.rfind("/out/", 0) == 0 || path == "/out")
+        EXPECT_TRUE(path.empty() || path == "/source.pptx" || path.rfind("/out/", 0) == 0 ||
+                    path == "/out")
             << "written outside: " << path;
     }
     EXPECT_EQ(Extracted("good.xml"), "<g/>");
     EXPECT_EQ(Extracted("after.xml"), "<a/>") << "the entries after it are still salvaged";
     const std::vector<std::string> listed = Listed();
-    const bool recorded = std::find(listed.begin(), listed.end(), c.name.substr(0, c.name.find('\0'))) !=
-                          listed.end();
+    const bool recorded = std::find(listed.begin(), listed.end(),
+                                    c.name.substr(0, c.name.find('\0'))) != listed.end();
     EXPECT_EQ(recorded, c.recorded);
 }
 
@@ -84,11 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileName{"NUL hides a climb", std::string("safe.xml\0/../../evil.xml", 24), true},
         HostileName{"component too long", "ppt/" + std::string(300, 'n') + ".xml", true},
         HostileName{"name of thousands of bytes", std::string(60000, 'd') + ".xml", true},
-        HostileName{"path longer than the system allows", [] {
+        HostileName{"path longer than the system allows",
+                    [] {
                         std::string s;
-                        for (int i = 0; i < 500; ++i) s += "folder" + std::to_string(1000 + i) + "/";
+                        for (int i = 0; i < 500; ++i)
+                            s += "folder" + std::to_string(1000 + i) + "/";
                         return s + "x.xml";
-                    }(), true}));
+                    }(),
+                    true}));
 
 TEST_F(Hostile, LinkInTheFolderIsNotFollowedWhenWriting) {
     const std::string victim = scratch_ / "victim.txt";
@@ -96,6 +105,46 @@ TEST_F(Hostile, LinkInTheFolderIsNotFollowedWhenWriting) {
     ASSERT_EQ(::symlink(victim.c_str(), (dest_ + "link.xml").c_str()), 0);
     ASSERT_TRUE(Salvage(ZipBytes().File("link.xml", "overwritten").Bytes()));
     EXPECT_EQ(platform::ReadWholeFile(victim), "keep me");
+}
+
+// A link planted anywhere on an entry's path, not only at its end, is not
+// followed: the folders are opened one inside the other, refusing links.
+TEST_F(Hostile, LinkOnTheWayToTheFileIsNotFollowed) {
+    const struct {
+        const char* label;
+        std::string real;  // made as a folder first, "" for none
+        std::string link;  // the component planted as a link to `outside`
+    } cases[] = {
+        {"first folder", "", "ppt"},
+        {"middle folder", "ppt", "ppt/slides"},
+        {"deeper folder", "ppt/slides", "ppt/slides/_rels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        platform::testing::ScratchFolder scratch;
+        const std::string dest = scratch / "out/", outside = scratch / "outside";
+        ASSERT_TRUE(platform::MakeFolder(dest) && platform::MakeFolder(outside));
+        ASSERT_TRUE(platform::MakeFolder(outside + "/slides") &&
+                    platform::MakeFolder(outside + "/_rels"));
+        if (!c.real.empty()) {
+            ASSERT_EQ(::mkdir((dest + "ppt").c_str(), 0777), 0);
+        }
+        if (c.real == "ppt/slides") {
+            ASSERT_EQ(::mkdir((dest + "ppt/slides").c_str(), 0777), 0);
+        }
+        ASSERT_EQ(::symlink(outside.c_str(), (dest + c.link).c_str()), 0);
+        ZipBytes zip;
+        zip.File("ppt/slides/slide1.xml", "<evil/>");
+        zip.File("ppt/slides/_rels/slide1.xml.rels", "<evil/>");
+        zip.File("ppt/_rels/presentation.xml.rels", "<evil/>");
+        zip.File("docProps/app.xml", "<app/>");
+        ASSERT_TRUE(platform::WriteWholeFile(scratch / "source.pptx", zip.Bytes()));
+        ASSERT_TRUE(SalvageFile(scratch / "source.pptx", dest));
+        EXPECT_EQ(Tree(outside), (std::vector<std::string>{"", "/_rels", "/slides"}))
+            << "nothing written through the link";
+        EXPECT_EQ(platform::ReadWholeFile(dest + "docProps/app.xml"), "<app/>");
+        EXPECT_EQ(ThePackingList().Size(), 6u) << "entries behind a link stay recorded";
+    }
 }
 
 // Thousands of headers each declaring 4 GiB, in a file of well under 1 MiB,
@@ -116,6 +165,47 @@ TEST_F(Hostile, DeclaredSizesCannotExceedTheWriteCap) {
     EXPECT_EQ(Extracted("ppt/slides/slide1.xml"), std::string(20000, 's'));
     EXPECT_LE(ApparentBytes(dest_), 1032 * bytes.size() + (1u << 20));
     EXPECT_GT(ApparentBytes(dest_), 1032 * bytes.size()) << "padding goes on until the cap";
+}
+
+// Processor time of all the process's threads (the extraction runs on its own
+// thread), and its peak resident size: both unaffected by other processes.
+double CpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+uint64_t PeakMemoryKb() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss);
+}
+
+// Inputs of under 1 MiB built to make one step cost the square of their size:
+// each is salvaged in under 2 s of processor time and 256 MiB.
+TEST_F(Hostile, CraftedInputsUnderOneMebibyteStayWithinTwoSecondsAnd256MiB) {
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"descriptor-like run every 12 bytes", testing::DescriptorLikeRuns(1000000)},
+        {"streamed stored headers without descriptors",
+         testing::StreamedHeadersWithoutDescriptors(1000000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_LT(c.bytes.size(), size_t(1) << 20);
+        const uint64_t memoryBefore = PeakMemoryKb();
+        const double start = CpuSeconds();
+        ASSERT_TRUE(Salvage(c.bytes));
+        EXPECT_LT(CpuSeconds() - start, 2.0);
+        EXPECT_LT(PeakMemoryKb() - memoryBefore, 256u * 1024) << "kilobytes";
+    }
+    EXPECT_EQ(Extracted("ppt/media/media1.bin"), testing::DescriptorLikeRunsData(1000000))
+        << "the true descriptor is still found behind the runs";
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct LocalEntry {
 constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
 constexpr uint32_t kEndOfCentralDirectorySignature = 0x06054b50;
 constexpr uint32_t kDataDescriptorSignature = 0x08074b50;
+constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
+constexpr uint32_t kZip64EndSignature = 0x06064b50;
 constexpr uint64_t kLocalHeaderFixedSize = 30;  // signature + 26 bytes of fields
 
 constexpr uint16_t kMethodStored = 0;
@@ -53,6 +55,8 @@ inline uint32_t ReadLe32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-inline uint16_t ReadLe16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint16_t ReadLe16(const unsigned char* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 }  // namespace plexarc

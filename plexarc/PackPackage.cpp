@@ -7,20 +7,26 @@
 #include <zip.h>
 
 #include "PackMethod.h"
+#include "PackedNameFlags.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 
 namespace plexarc {
 namespace {
 
+// Names that are not UTF-8 (old writers' code pages) go in as raw bytes, so
+// every stored name comes back byte for byte.
+zip_flags_t NameEncoding(const std::string& name) {
+    return platform::IsValidUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+}
+
 void AddFolder(zip_t* archive, const std::string& name) {
     // A refusal (an empty or unconvertible name, a duplicate) loses nothing
     // that was on disk.
-    zip_dir_add(archive, name.c_str(), ZIP_FL_ENC_GUESS);
+    zip_dir_add(archive, name.c_str(), NameEncoding(name));
 }
 
-void AddOne(zip_t* archive, const std::u16string& name16, const std::u16string& path16) {
-    const std::string name = platform::Utf16ToUtf8(name16);
+void AddOne(zip_t* archive, const std::string& name, const std::u16string& path16) {
     const std::string path = platform::Utf16ToUtf8(path16);
     // Only a regular file the packer can read becomes a file entry; anything
     // else (missing, a folder, unreadable) stands as a folder entry.
@@ -38,10 +44,7 @@ void AddOne(zip_t* archive, const std::u16string& name16, const std::u16string& 
         AddFolder(archive, name);
         return;
     }
-    // Names that are not UTF-8 (old writers' code pages) go in as raw bytes, so
-    // every stored name comes back byte for byte.
-    const zip_flags_t encoding = platform::IsValidUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, encoding);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, NameEncoding(name));
     if (index < 0) {
         zip_source_free(source);  // refused (a duplicate name): libzip did not take it
         return;
@@ -69,14 +72,19 @@ bool PackPackage(const std::string& outputPath, const PackingList& list) {
     if (archive == nullptr || error != 0) {
         return false;
     }
+    bool foreignNames = false;
     for (size_t i = 0; i < list.entryNames.size() && i < list.entryPaths.size(); ++i) {
-        AddOne(archive, list.entryNames[i], list.entryPaths[i]);
+        const std::string name = platform::Utf16ToUtf8(list.entryNames[i]);
+        foreignNames = foreignNames || !platform::IsValidUtf8(name);
+        AddOne(archive, name, list.entryPaths[i]);
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
         return false;
     }
-    return true;
+    // libzip may have marked a foreign name as UTF-8; only then is the written
+    // archive read again.
+    return !foreignNames || ClearFalseUtf8Flags(outputPath);
 }
 
 }  // namespace plexarc

@@ -1,6 +1,7 @@
 // PackPackage_test.cpp -- the packer packs the list, the whole list, and says when it failed
 #include "PackPackage.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -9,8 +10,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "PackMethod.h"
 #include "testing/SalvageFixture.h"
@@ -27,7 +26,8 @@ using E = std::vector<ZipEntry>;
 std::string Noise(size_t n, unsigned seed) {
     std::mt19937 random(seed);
     std::string s(n, '\0');
-    for (char& c : s) c = char(random());
+    for (char& c : s)
+        c = char(random());
     return s;
 }
 
@@ -104,6 +104,72 @@ TEST_F(Pack, NamesComeBackByteForByteWhateverTheirCharacterSet) {
     EXPECT_EQ(entries[1], (ZipEntry{utf8, "2"}));
 }
 
+// Name and general purpose flags of every entry, read from the central
+// directory and from the local header it points to.
+struct PackedName {
+    std::string name;
+    uint16_t directoryFlags;
+    uint16_t localFlags;
+};
+
+std::vector<PackedName> PackedNames(const std::string& zip) {
+    const auto le16 = [&](size_t at) {
+        return uint16_t(uint8_t(zip[at]) | uint8_t(zip[at + 1]) << 8);
+    };
+    const auto le32 = [&](size_t at) { return uint32_t(le16(at) | uint32_t(le16(at + 2)) << 16); };
+    std::vector<PackedName> names;
+    if (zip.size() < 22) {
+        return names;
+    }
+    const size_t end = zip.size() - 22;  // libzip writes no archive comment
+    size_t at = le32(end + 16);
+    for (uint16_t i = 0; i < le16(end + 10) && at + 46 <= end; ++i) {
+        const size_t nameLength = le16(at + 28);
+        const size_t local = le32(at + 42);
+        names.push_back({zip.substr(at + 46, nameLength), le16(at + 8), le16(local + 6)});
+        at += 46 + nameLength + le16(at + 30) + le16(at + 32);
+    }
+    return names;
+}
+
+// Readers that see the UTF-8 flag refuse a name that is not UTF-8, so the flag
+// follows the bytes: set for well-formed UTF-8 only, the bytes never changed.
+// (ASCII names read the same either way; libzip leaves them unmarked.)
+TEST_F(Pack, UtfEightFlagOnlyOnWellFormedNames) {
+    constexpr uint16_t kUtf8Flag = 0x0800;
+    const struct {
+        const char* label;
+        std::string name;
+        bool utf8;
+    } cases[] = {
+        {"two-byte", "ppt/caf\xC3\xA9.xml", true},
+        {"four-byte", "ppt/\xF0\x9F\x98\x80.xml", true},
+        {"overlong slash", "ppt/\xC0\xAF.xml", false},
+        {"overlong three-byte", "ppt/\xE0\x80\xAF.xml", false},
+        {"surrogate", "ppt/\xED\xA0\x80.xml", false},
+        {"beyond U+10FFFF", "ppt/\xF4\x90\x80\x80.xml", false},
+        {"cp437", "ppt/m\x81\xE9.xml", false},
+        {"folder, overlong", "ppt/\xC0\xAF/", false},
+        {"folder, surrogate", "ppt/\xED\xB0\x80/", false},
+        {"folder, two-byte", "ppt/caf\xC3\xA9/", true},
+    };
+    ZipBytes zip;
+    for (const auto& c : cases) {
+        zip.File(c.name, c.label).Stored();
+    }
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    ASSERT_TRUE(Pack_());
+    const std::vector<PackedName> packed =
+        PackedNames(platform::ReadWholeFile(Output()).value_or(""));
+    ASSERT_EQ(packed.size(), std::size(cases) + 2) << "the two package-level parts follow";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        EXPECT_EQ(packed[i].name, cases[i].name) << "names stay byte for byte";
+        EXPECT_EQ((packed[i].directoryFlags & kUtf8Flag) != 0, cases[i].utf8);
+        EXPECT_EQ((packed[i].localFlags & kUtf8Flag) != 0, cases[i].utf8);
+    }
+}
+
 TEST_F(Pack, DuplicateNamesKeepTheFirstAdd) {
     ASSERT_TRUE(Salvage(ZipBytes().File("a.xml", "old").File("a.xml", "new").Bytes()));
     ASSERT_TRUE(Pack_());
@@ -126,7 +192,8 @@ TEST_F(Pack, FailureWhileWritingTheArchiveIsReported) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "icompress returned true although the archive was not written";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "icompress returned true although the archive was not written";
 }
 
 TEST_F(Pack, MediaIsStoredAndMarkupDeflated) {
@@ -169,7 +236,8 @@ TEST_F(Pack, MemoryStaysFlatWhateverTheFileSizes) {
     {
         ZipBytes zip;
         for (int i = 0; i < 8; ++i) {
-            zip.File("ppt/media/m" + std::to_string(i) + ".bin", Noise(8 << 20, 10 + unsigned(i))).Stored();
+            zip.File("ppt/media/m" + std::to_string(i) + ".bin", Noise(8 << 20, 10 + unsigned(i)))
+                .Stored();
         }
         ASSERT_TRUE(Salvage(zip.Bytes()));
     }

@@ -10,8 +10,11 @@
 //             end of the file read as zero); the walk now stands after the name,
 //             or after the extra field and data when the name says the entry is
 //             itself a package (its own headers and end record must not count),
-//             or after the data of a stored entry proven whole: its CRC-32
-//             matches the one in its header or in its data descriptor
+//             or after the data of a stored entry whose span is proven: the
+//             bytes right after its declared size start a record (a local
+//             header, a data descriptor, the central directory or its end
+//             record) or are the end of the file, or its CRC-32 matches the
+//             one in its header or in its data descriptor
 //             next = (where the walk stands) - 3
 //         else
 //             next = p + 1
@@ -24,12 +27,15 @@
 // stored data is anything at all: an embedded package under a name the keyword
 // test misses (a macro-enabled workbook, a .zip) carries its own headers and end
 // record, which would otherwise add entries that are not the package's and end
-// the walk before the entries behind it. Damaged entries, which prove nothing,
-// are walked byte by byte as before. Reading one byte per step would be slow, so the
-// source is read in large blocks and the windows between two signatures are
-// skipped with memchr for the first signature byte; the windows examined, their
-// order and the entries produced are those of the walk above. The holes of a
-// sparse file are passed over the same way (see SkipHole).
+// the walk before the entries behind it. What follows the declared size proves
+// the span whatever the CRC says, so one damaged byte inside an embedded package
+// costs that package alone, not the host's entries behind it. Entries whose
+// declared size leads nowhere prove nothing and are walked byte by byte.
+// Reading one byte per step would be slow, so the source is read in large
+// blocks and the windows between two signatures are skipped with memchr for the
+// first signature byte; the windows examined, their order and the entries
+// produced are those of the walk above. The holes of a sparse file are passed
+// over the same way (see SkipHole).
 #include "ScanLocalHeaders.h"
 
 #include <unistd.h>
@@ -61,7 +67,35 @@ void ReadZeroFilled(int fd, unsigned char* out, size_t length, uint64_t offset) 
     std::memset(out + got, 0, length - got);
 }
 
-// The length of a stored entry's data when it is proven whole, else 0.
+// Records that may start right after an entry's data: the next local header,
+// the entry's data descriptor, or the central directory, which opens with a
+// central header, with its end record when it is empty, or with the ZIP64 end
+// record.
+constexpr uint32_t kFollowingRecords[] = {
+    kLocalHeaderSignature,           kDataDescriptorSignature, kCentralHeaderSignature,
+    kEndOfCentralDirectorySignature, kZip64EndSignature,
+};
+
+// True when the bytes at `end` (the end of an entry's declared data) are the end
+// of the file or the start of a record that may follow entry data. A data
+// descriptor without its signature counts when it repeats the header's CRC and
+// sizes.
+bool RecordFollows(int fd, const LocalHeader& h, uint64_t end, uint64_t size) {
+    if (end == size) {
+        return true;
+    }
+    unsigned char next[12];
+    ReadZeroFilled(fd, next, sizeof next, end);
+    const uint32_t window = ReadLe32(next);
+    if (std::find(std::begin(kFollowingRecords), std::end(kFollowingRecords), window) !=
+        std::end(kFollowingRecords)) {
+        return true;
+    }
+    return (h.flags & kFlagDataDescriptor) != 0 && window == h.crc32 &&
+           ReadLe32(next + 4) == h.compressedSize && ReadLe32(next + 8) == h.uncompressedSize;
+}
+
+// The length of a stored entry's data when its span is proven, else 0.
 uint64_t ProvenStoredLength(int fd, const LocalEntry& entry, uint64_t size,
                             SearchAllowance* allowance) {
     const LocalHeader& h = entry.header;
@@ -72,8 +106,13 @@ uint64_t ProvenStoredLength(int fd, const LocalEntry& entry, uint64_t size,
     if (SizesInDescriptor(h)) {
         return FindStoredDescriptor(fd, dataOffset, dataOffset, size, allowance).value_or(0);
     }
-    if (h.compressedSize == 0 || h.compressedSize != h.uncompressedSize || dataOffset > size ||
-        h.compressedSize > size - dataOffset || h.compressedSize > allowance->remaining) {
+    if (h.compressedSize == 0 || dataOffset > size || h.compressedSize > size - dataOffset) {
+        return 0;
+    }
+    if (RecordFollows(fd, h, dataOffset + h.compressedSize, size)) {
+        return h.compressedSize;
+    }
+    if (h.compressedSize != h.uncompressedSize || h.compressedSize > allowance->remaining) {
         return 0;
     }
     // Checking a CRC reads the data; headers that each declare the rest of the

@@ -62,11 +62,18 @@ std::vector<std::pair<uint64_t, std::string>> ReferenceWalk(const std::string& s
             }
             found.emplace_back(p, name);
             const uint64_t method = le(p + 8, 2), usize = le(p + 22, 4), crc = le(p + 14, 4);
-            const uint64_t data = p + 30 + nameLength + extra;
-            if (stands == p + 30 + nameLength && method == 0 && csize != 0 && csize == usize &&
-                data + csize <= size &&
-                crc32(0, reinterpret_cast<const Bytef*>(s.data() + data), uInt(csize)) == crc) {
-                stands = data + csize;  // stored data proven whole by its CRC
+            const uint64_t data = p + 30 + nameLength + extra, end = data + csize;
+            const uint64_t next = le(end, 4);
+            const bool recordFollows = end == size || next == 0x04034b50 || next == 0x08074b50 ||
+                                       next == 0x02014b50 || next == 0x06054b50 ||
+                                       next == 0x06064b50 ||
+                                       ((le(p + 6, 2) & 8) && next == crc &&
+                                        le(end + 4, 4) == csize && le(end + 8, 4) == usize);
+            if (stands == p + 30 + nameLength && method == 0 && csize != 0 && end <= size &&
+                (recordFollows ||
+                 (csize == usize &&
+                  crc32(0, reinterpret_cast<const Bytef*>(s.data() + data), uInt(csize)) == crc))) {
+                stands = end;  // stored data proven whole by what follows it or by its CRC
             }
         }
         const uint64_t q = stands - 3;
@@ -96,6 +103,14 @@ struct SmallCase {
 };
 void PrintTo(const SmallCase& c, std::ostream* os) {
     *os << c.label;
+}
+
+std::string Le32s(std::initializer_list<uint32_t> values) {
+    std::string out;
+    for (const uint32_t v : values) {
+        testing::PutLe32(out, v);
+    }
+    return out;
 }
 
 class ScanSmall : public ::testing::TestWithParam<SmallCase> {};
@@ -129,21 +144,58 @@ INSTANTIATE_TEST_SUITE_P(
                       .File("a.bin", "12PK\3\4" + std::string(26, '\0') + "34")
                       .Stored()
                       .BadCrc()
+                      .DeclareSizes(36, 36)
                       .Bytes(),
                   {"a.bin", ""}},
         SmallCase{"end record inside unproven stored data ends the scan",
-                  ZipBytes().File("a.bin", "PK\5\6").Stored().BadCrc().File("b.xml", "b").Bytes(),
+                  ZipBytes()
+                      .File("a.bin", "PK\5\6")
+                      .Stored()
+                      .BadCrc()
+                      .DeclareSizes(5, 5)
+                      .File("b.xml", "b")
+                      .Bytes(),
                   {"a.bin"}},
-        SmallCase{"signature inside deflated data is an entry of its own",
-                  ZipBytes().File("a.bin", "x").Data("PK\3\4" + std::string(26, '\0')).Bytes(),
-                  {"a.bin", ""}},
-        SmallCase{"stored data proven by its CRC is skipped whole",
+        SmallCase{"stored data followed by a local header is skipped whatever its CRC",
+                  ZipBytes().File("a.bin", "PK\5\6").Stored().BadCrc().File("b.xml", "b").Bytes(),
+                  {"a.bin", "b.xml"}},
+        SmallCase{"stored data followed by the central directory is skipped whatever its CRC",
+                  ZipBytes()
+                      .File("b.xml", "b")
+                      .File("a.bin", "PK\3\4" + std::string(26, '\0') + "PK\5\6")
+                      .Stored()
+                      .BadCrc()
+                      .Bytes(),
+                  {"b.xml", "a.bin"}},
+        SmallCase{"stored data ending the file is skipped whatever its CRC",
                   ZipBytes()
                       .File("a.bin", "PK\3\4" + std::string(26, '\0') + "PK\5\6")
                       .Stored()
-                      .File("b.xml", "b")
-                      .Bytes(),
-                  {"a.bin", "b.xml"}},
+                      .BadCrc()
+                      .Bytes(ZipBytes::kNoDirectory),
+                  {"a.bin"}},
+        SmallCase{
+            "stored data followed by its unsigned descriptor is skipped whatever its CRC",
+            ZipBytes()
+                .File("a.bin", "PK\3\4" + std::string(26, '\0'))
+                .Stored()
+                .BadCrc()
+                .Flags(0x0008)
+                .Raw(Le32s({testing::Crc("PK\3\4" + std::string(26, '\0')) ^ 1, 30, 30}))
+                .Raw("junk after")
+                .Bytes(ZipBytes::kNoDirectory),
+            {"a.bin"}},
+        SmallCase{"signature inside deflated data is an entry of its own",
+                  ZipBytes().File("a.bin", "x").Data("PK\3\4" + std::string(26, '\0')).Bytes(),
+                  {"a.bin", ""}},
+        SmallCase{
+            "stored data proven by its CRC is skipped whole",
+            ZipBytes()
+                .File("a.bin", "PK\3\4" + std::string(26, '\0') + "PK\5\6")
+                .Stored()
+                .File("b.xml", "b")
+                .Bytes(),
+            {"a.bin", "b.xml"}},
         SmallCase{
             "streamed stored data proven by its descriptor is skipped whole",
             ZipBytes()
@@ -209,10 +261,26 @@ TEST(ScanLocalHeaders, StreamedEmbeddedPackageIsOneEntry) {
                                         "docProps/app.xml"}));
 }
 
-TEST(ScanLocalHeaders, DamagedEmbeddedPackageUnderOtherNameLeaksItsHeadersAndEndsTheScan) {
+TEST(ScanLocalHeaders, DamagedEmbeddedPackageIsOneEntryWhenWhatFollowsProvesItsSpan) {
+    for (const char* name : {"ppt/embeddings/Book1.xlsm", "ppt/embeddings/oleObject1.bin"}) {
+        SCOPED_TRACE(name);
+        ZipBytes zip;
+        zip.File("ppt/slides/slide1.xml", "<s/>");
+        zip.File(name, InnerWorkbook()).Stored().BadCrc();
+        zip.File("ppt/slides/slide2.xml", "<s2/>");
+        EXPECT_EQ(Names(Scan(zip.Bytes())), (std::vector<std::string>{"ppt/slides/slide1.xml", name,
+                                                                      "ppt/slides/slide2.xml"}));
+    }
+}
+
+TEST(ScanLocalHeaders, EmbeddedPackageWhoseSizeLeadsNowhereLeaksItsHeadersAndEndsTheScan) {
+    const uint32_t wrongSize = uint32_t(InnerWorkbook().size() + 1);
     ZipBytes zip;
     zip.File("ppt/slides/slide1.xml", "<s/>");
-    zip.File("ppt/embeddings/Book1.xlsm", InnerWorkbook()).Stored().BadCrc();
+    zip.File("ppt/embeddings/Book1.xlsm", InnerWorkbook())
+        .Stored()
+        .BadCrc()
+        .DeclareSizes(wrongSize, wrongSize);
     zip.File("ppt/slides/slide2.xml", "<s2/>");
     EXPECT_EQ(Names(Scan(zip.Bytes())),
               (std::vector<std::string>{"ppt/slides/slide1.xml", "ppt/embeddings/Book1.xlsm",
@@ -251,7 +319,8 @@ TEST(ScanLocalHeaders, ProvingStoredEntriesReadsABoundedAmount) {
     for (size_t at = bytes.find("PK\3\4"); at != std::string::npos;
          at = bytes.find("PK\3\4", at + 1)) {
         const size_t nameLength = uint8_t(bytes[at + 26]) | uint8_t(bytes[at + 27]) << 8;
-        const uint32_t rest = uint32_t(bytes.size() - (at + 30 + nameLength));
+        // One byte short of the end, so that nothing after the data proves it.
+        const uint32_t rest = uint32_t(bytes.size() - 1 - (at + 30 + nameLength));
         for (int k = 0; k < 4; ++k)
             bytes[at + 18 + k] = bytes[at + 22 + k] = char(rest >> (8 * k));
     }

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,6 +80,8 @@ std::string DefaultOutput(const std::string& package) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // At the file size limit a write then fails with EFBIG, which is reported.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 3 ||
         (argc > 1 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
         std::fprintf(stderr, "usage: %s [PACKAGE [OUTPUT]]\n", argv[0]);
@@ -98,9 +102,18 @@ int main(int argc, char** argv) {
     }
     work += "/";
     if (!decompress(platform::Utf8ToUtf16(package).c_str(), platform::Utf8ToUtf16(work).c_str())) {
-        std::fprintf(stderr, "plexarc-salvage: %s: cannot open\n", package.c_str());
+        const int error = errno;
+        // A source that opens failed because writing into the folder ran out of room.
+        const bool opens = platform::OpenRegularFile(package).IsOpen();
+        if (opens) {
+            std::fprintf(stderr, "plexarc-salvage: %s: cannot salvage into %s: %s\n",
+                         package.c_str(), work.c_str(), std::strerror(error));
+        } else {
+            std::fprintf(stderr, "plexarc-salvage: %s: cannot open: %s\n", package.c_str(),
+                         std::strerror(error));
+        }
         RemoveTree(work);
-        return 2;
+        return opens ? 1 : 2;
     }
     std::vector<Found> found;
     Walk(work, "", &found);

@@ -8,7 +8,10 @@
  * not. The two calls must never overlap; the list has no lock.
  *
  * Arguments stay owned by the caller and are copied on entry. Neither function
- * throws, logs or prints.
+ * throws, logs or prints, and neither changes how the process handles a
+ * signal. icompress() writes on the caller's thread: a program that may run
+ * under a file size limit should ignore SIGXFSZ, so that reaching the limit
+ * makes icompress() fail instead of ending the program.
  */
 #ifndef PLEXARC_PLEXARC_H
 #define PLEXARC_PLEXARC_H
@@ -34,9 +37,25 @@ extern "C" {
  * order, followed by "_rels/.rels" and "[Content_Types].xml" when the package
  * lacked them (the caller writes those files before packing).
  *
- * Returns false when the source cannot be opened as a file or the scan ran out
- * of memory; true otherwise, even when nothing was found. Both paths are
- * NUL-terminated UTF-16. */
+ * Folders are made one inside the other through descriptors that refuse
+ * symbolic links, so a link on an entry's path is never followed; destDir
+ * itself is taken as given. An entry whose file cannot be created (a name the
+ * file system refuses, a link or a file in the way) is lost alone: it stays in
+ * the packing list and the call goes on.
+ *
+ * Returns true when the source was opened and every salvaged byte was written,
+ * even when nothing was found. Returns false, with errno saying why, when:
+ *   - the source cannot be opened as a regular file (the open's errno, EISDIR
+ *     for a folder, EINVAL for another kind of file);
+ *   - memory ran out while scanning (ENOMEM);
+ *   - writing under destDir failed for want of room: ENOSPC, EDQUOT, EFBIG
+ *     (the file size limit; the extraction blocks SIGXFSZ in its own thread,
+ *     so the limit fails the write instead of ending the process), EIO, EROFS,
+ *     EMFILE, ENFILE or ENOMEM. The salvage stops at that write: destDir then
+ *     holds part of the package, which the caller should remove, and the
+ *     packing list is empty, so icompress() packs nothing.
+ * errno is meaningful only after a false return. Both paths are NUL-terminated
+ * UTF-16. */
 PLEXARC_EXPORT bool decompress(const char16_t* sourcePath, const char16_t* destDir);
 
 /* Writes a new ZIP package at path (NUL-terminated UTF-8) holding every entry
