@@ -52,6 +52,21 @@ void AppendQName(std::string& out, const xmlNs* ns, const xmlChar* name) {
     out += Text(name);
 }
 
+// libxml2 keeps a namespace name as its parser holds attribute values when it
+// substitutes no entity: an '&' the document wrote as a reference is "&#38;".
+std::string NamespaceName(std::string_view href) {
+    std::string name;
+    for (size_t at = 0; at < href.size();) {
+        if (href.substr(at, 5) == "&#38;") {
+            name += '&';
+            at += 5;
+        } else {
+            name += href[at++];
+        }
+    }
+    return name;
+}
+
 void AppendNamespaces(std::string& out, const xmlNode& element) {
     for (const xmlNs* ns = element.nsDef; ns != nullptr; ns = ns->next) {
         out += " xmlns";
@@ -60,7 +75,7 @@ void AppendNamespaces(std::string& out, const xmlNode& element) {
             out += Text(ns->prefix);
         }
         out += "=\"";
-        AppendEscaped(out, Text(ns->href), true);
+        AppendEscaped(out, NamespaceName(Text(ns->href)), true);
         out += '"';
     }
 }
