@@ -92,6 +92,8 @@ TEST(MendXmlPart, MendsWhatItsWriterGotWrong) {
         {"references in a namespace name and attributes",
          "<r xmlns:a=\"x&amp;y&#38;#38;\" a:b=\"&amp;&lt;&#38;#38;\">&amp;#38;</r>",
          kDeclaration + "<r xmlns:a=\"x&amp;y&amp;#38;\" a:b=\"&amp;&lt;&amp;#38;\">&amp;#38;</r>"},
+        {"undeclared entities", "<r><s>&e;</s><t>&e;x&f;</t>&g;</r>",
+         kDeclaration + "<r><s/><t>x</t></r>"},
         {"comments and instructions kept", "<!--c--><?app x?><r><!--d--><?q?></r><!--e-->",
          kDeclaration + "<!--c--><?app x?><r><!--d--><?q?></r><!--e-->"},
         {"UTF-16 cut mid-character", std::string("\xFF\xFE<\0r\0>\0\xAC\x20\x3D\xD8", 12),

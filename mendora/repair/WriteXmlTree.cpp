@@ -167,18 +167,27 @@ void AppendEnd(std::string& out, const xmlNode& element) {
 }
 
 // Depth first without recursion: the parser bounds the depth, but the walk
-// need not rely on it.
+// need not rely on it. An element whose children all wrote nothing (entity
+// references) is closed as an empty one, as it would be when read again.
 void AppendElement(std::string& out, const xmlNode* root) {
     const xmlNode* node = root;
+    size_t afterStart = std::string::npos;  // where the last start tag ended
     for (;;) {
-        if (node->type == XML_ELEMENT_NODE ? AppendStart(out, *node)
-                                           : (AppendLeaf(out, *node), false)) {
+        const bool isElement = node->type == XML_ELEMENT_NODE;
+        if (isElement ? AppendStart(out, *node) : (AppendLeaf(out, *node), false)) {
+            afterStart = out.size();
             node = node->children;
             continue;
         }
         while (node != root && node->next == nullptr) {
             node = node->parent;
-            AppendEnd(out, *node);
+            if (out.size() == afterStart) {
+                out.back() = '/';
+                out += '>';
+            } else {
+                AppendEnd(out, *node);
+            }
+            afterStart = std::string::npos;
         }
         if (node == root) {
             return;
