@@ -123,7 +123,7 @@ bool MendXmlPart(std::string_view decoded, std::string* mended, std::string* why
                              (state.firstError.empty() ? "" : " (" + state.firstError + ")"));
     }
     std::string strict;
-    if (!IsWellFormedXmlText(out, &strict)) {
+    if (!IsWellFormedXmlText(out, &strict, {.maxBytes = out.size()})) {
         return Fail(why, "the mended part is not well-formed: " + strict);
     }
     *mended = std::move(out);

@@ -92,6 +92,8 @@ TEST(MendXmlPart, MendsWhatItsWriterGotWrong) {
         {"references in a namespace name and attributes",
          "<r xmlns:a=\"x&amp;y&#38;#38;\" a:b=\"&amp;&lt;&#38;#38;\">&amp;#38;</r>",
          kDeclaration + "<r xmlns:a=\"x&amp;y&amp;#38;\" a:b=\"&amp;&lt;&amp;#38;\">&amp;#38;</r>"},
+        {"XML 1.1 control characters", "<?xml version=\"1.1\"?><r a=\"&#1;b\">x&#x1F;y</r>",
+         kDeclaration + "<r a=\"b\">xy</r>"},
         {"undeclared entities", "<r><s>&e;</s><t>&e;x&f;</t>&g;</r>",
          kDeclaration + "<r><s/><t>x</t></r>"},
         {"comments and instructions kept", "<!--c--><?app x?><r><!--d--><?q?></r><!--e-->",

@@ -1,6 +1,7 @@
 // WriteXmlTree.cpp -- print a recovered libxml2 tree as a document every strict reader accepts
 #include "WriteXmlTree.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -39,7 +40,11 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
                 out += inAttribute ? "&#9;" : "\t";
                 break;
             default:
-                out += c;
+                // No control character reaches here from a 1.0 document; the
+                // guard keeps one that would (from a 1.1 reference) out.
+                if (uint8_t(c) >= 0x20) {
+                    out += c;
+                }
         }
     }
 }
