@@ -1,6 +1,7 @@
 // MendXmlPart.cpp -- make a cut or malformed XML part well-formed again, keeping what it held
 #include "MendXmlPart.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
@@ -59,6 +60,20 @@ void OnError(void* userData, xmlErrorPtr error) {
     }
 }
 
+// libxml2's own handlers hang a comment or instruction met inside the
+// document type on its node, which is never made here (and would leak).
+void XMLCALL OnComment(void* ctx, const xmlChar* value) {
+    if (static_cast<xmlParserCtxtPtr>(ctx)->inSubset == 0) {
+        xmlSAX2Comment(ctx, value);
+    }
+}
+
+void XMLCALL OnInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+    if (static_cast<xmlParserCtxtPtr>(ctx)->inSubset == 0) {
+        xmlSAX2ProcessingInstruction(ctx, target, data);
+    }
+}
+
 // A document type declaration is dropped: without these callbacks it declares
 // no entity, default attribute or element, and no external subset is fetched.
 void IgnoreDoctype(xmlSAXHandler& sax) {
@@ -70,6 +85,8 @@ void IgnoreDoctype(xmlSAXHandler& sax) {
     sax.elementDecl = nullptr;
     sax.notationDecl = nullptr;
     sax.resolveEntity = nullptr;
+    sax.comment = &OnComment;
+    sax.processingInstruction = &OnInstruction;
 }
 
 struct CtxtFree {
