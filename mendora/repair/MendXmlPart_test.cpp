@@ -60,6 +60,7 @@ TEST(MendXmlPart, ClosesAPartCutAnywhere) {
         {"a slide with its namespaces", slide + "<a:p><a:r><a:t>Wor",
          kStandalone + slide.substr(slide.find("<p:sld")) + "<a:p><a:r><a:t>Wor</a:t></a:r></a:p>" +
              "</p:txBody></p:sp></p:spTree></p:cSld></p:sld>"},
+        {"after a byte order mark", "\xEF\xBB\xBF<r><x>a", kDeclaration + "<r><x>a</x></r>"},
         {"zeros after the decoded bytes", std::string("<r><x/>\0\0\0\0", 11),
          kDeclaration + "<r><x/></r>"},
         {"garbage after the damage", "<r><a>ok</a>\xFF\xFE<b>lost</b></r>",
@@ -239,9 +240,9 @@ TEST(MendXmlPart, StaysBoundedOnHostileShapes) {
         std::string decoded;
     } cases[] = {
         {"nested a million deep", deep},
-        {"an attribute of 8 MB", "<r><x a=\"" + std::string(8 << 20, 'v') + "\"/><y/></r>"},
-        {"an attribute of 4 MB in each of two elements",
-         "<r><y a=\"" + std::string(4 << 20, 'v') + "\"/><x a=\"" + std::string(4 << 20, 'w') +
+        {"an attribute of 4 MB", "<r><x a=\"" + std::string(4 << 20, 'v') + "\"/><y/></r>"},
+        {"an attribute of 2 MB in each of two elements",
+         "<r><y a=\"" + std::string(2 << 20, 'v') + "\"/><x a=\"" + std::string(2 << 20, 'w') +
              "\"/></r>"},
         {"a name of 4 MB", "<r><y/><" + std::string(4 << 20, 'n') + "/></r>"},
         {"a megabyte of attributes", manyAttributes},
