@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # fuzz.sh -- build a libFuzzer target with clang and fuzz it for a while
 #
-#   scripts/fuzz.sh [--target salvage|mend-xml] [SECONDS [LIBFUZZER FLAGS...]]
+#   scripts/fuzz.sh [--target salvage|mend-xml|classify] [SECONDS [LIBFUZZER FLAGS...]]
 #   scripts/fuzz.sh 1800 -max_len=16384                (smaller inputs, about twice as many runs)
 #   scripts/fuzz.sh --target mend-xml 1800             (the mend of a cut XML part)
 #
 # salvage (the default, 60 seconds, one process) runs decompress + icompress;
 # mend-xml runs MendXmlPart on each input as the decoded bytes of an XML part,
-# and needs no scratch folder: it touches no file.
+# and needs no scratch folder: it touches no file; classify runs ClassifyInput
+# on each input (compound file directories above all), from a file in memory.
 #
 # A flag given here overrides the one the script sets. Inputs run one by one
 # (about 10 a second under the sanitizers), since every run writes a package
@@ -24,12 +25,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target=salvage
 if [ "${1:-}" = --target ]; then
-    target=${2:?--target needs salvage or mend-xml}
+    target=${2:?--target needs salvage, mend-xml or classify}
     shift 2
 fi
 case "$target" in
-    salvage | mend-xml) ;;
-    *) echo "unknown target: $target (salvage or mend-xml)" >&2; exit 2 ;;
+    salvage | mend-xml | classify) ;;
+    *) echo "unknown target: $target (salvage, mend-xml or classify)" >&2; exit 2 ;;
 esac
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))
@@ -62,6 +63,20 @@ if [ "$target" = mend-xml ]; then
     exec build-fuzz/fuzz/fuzz_mend_xml -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
         -dict=fuzz/xml.dict -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$PWD/$work/artifacts/" "$@" "$work/corpus" "$work/seeds" "$work/shared"
+fi
+
+if [ "$target" = classify ]; then
+    cmake --build build-fuzz --target fuzz_classify_input -j "$(nproc)"
+    work=fuzz/corpus-work/classify
+    mkdir -p "$work/corpus" "$work/shared" "$work/artifacts"
+    # The damaged files of the shared corpus hold a real password-protected package.
+    corpus=${MENDORA_CORPUS_DIR:-../shared/corpus}
+    if [ -d "$corpus/broken" ]; then
+        find "$corpus/broken" -maxdepth 1 -type f -size -600k -exec cp -t "$work/shared" {} +
+    fi
+    exec build-fuzz/fuzz/fuzz_classify_input -max_len=600000 -timeout=10 \
+        -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$PWD/$work/artifacts/" "$@" "$work/corpus" "$work/shared"
 fi
 
 cmake --build build-fuzz --target fuzz_salvage fuzz_make_seeds -j "$(nproc)"
