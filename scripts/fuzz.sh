@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# fuzz.sh -- build the libFuzzer target with clang and fuzz decompress + icompress for a while
+# fuzz.sh -- build a libFuzzer target with clang and fuzz it for a while
 #
-#   scripts/fuzz.sh [SECONDS [LIBFUZZER FLAGS...]]     (default 60 seconds, one process)
+#   scripts/fuzz.sh [--target salvage|mend-xml|classify] [SECONDS [LIBFUZZER FLAGS...]]
 #   scripts/fuzz.sh 1800 -max_len=16384                (smaller inputs, about twice as many runs)
+#   scripts/fuzz.sh --target mend-xml 1800             (the mend of a cut XML part)
+#
+# salvage (the default, 60 seconds, one process) runs decompress + icompress;
+# mend-xml runs MendXmlPart on each input as the decoded bytes of an XML part,
+# and needs no scratch folder: it touches no file; classify runs ClassifyInput
+# on each input (compound file directories above all), from a file in memory.
 #
 # A flag given here overrides the one the script sets. Inputs run one by one
 # (about 10 a second under the sanitizers), since every run writes a package
@@ -17,11 +23,62 @@
 # Not for CI: a fault is found by running for a long time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+target=salvage
+if [ "${1:-}" = --target ]; then
+    target=${2:?--target needs salvage, mend-xml or classify}
+    shift 2
+fi
+case "$target" in
+    salvage | mend-xml | classify) ;;
+    *) echo "unknown target: $target (salvage, mend-xml or classify)" >&2; exit 2 ;;
+esac
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMENDORA_FUZZ=ON -DMENDORA_TESTS=OFF -DMENDORA_SANITIZE=ON > /dev/null
+
+if [ "$target" = mend-xml ]; then
+    cmake --build build-fuzz --target fuzz_mend_xml -j "$(nproc)"
+    work=fuzz/corpus-work/mend-xml
+    mkdir -p "$work/corpus" "$work/seeds" "$work/shared" "$work/artifacts"
+    i=0
+    for seed in '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>' \
+        '<p:sld xmlns:a="http://a" xmlns:p="http://p"><p:cSld><a:t>caf\xc3\xa9</a:t>' \
+        '<r><s><![CDATA[a<b]]></s><!-- c --><?pi x?><x a="1" b=\x27&amp;&#10;\x27/>t&lt;</r>' \
+        '<!DOCTYPE r [<!ENTITY e "x"><!ATTLIST r a CDATA "d">]><r>&e;</r>' \
+        '<r><a>1</a></b><c>2</c></r>tail' '<w:document xmlns:w="urn:w"><w:body><w:p>x</w:body>'; do
+        printf '%b' "$seed" > "$work/seeds/seed$((i += 1))"
+    done
+    # The XML parts of the small packages of the shared corpus, cut in the middle too.
+    corpus=${MENDORA_CORPUS_DIR:-../shared/corpus}
+    for package in $(find "$corpus"/pptx "$corpus"/docx "$corpus"/xlsx -maxdepth 1 -type f \
+        -size -64k 2>/dev/null | head -n 40); do
+        for part in $(unzip -Z1 "$package" 2>/dev/null | grep -E '\.(xml|rels)$' | head -n 8); do
+            name=$(basename "$package")-$(echo "$part" | tr '/[]' '___')
+            unzip -p "$package" "$part" 2>/dev/null | head -c 16384 > "$work/shared/$name" || true
+            head -c $(($(stat -c %s "$work/shared/$name") / 2)) "$work/shared/$name" > "$work/shared/$name.cut"
+        done
+    done
+    exec build-fuzz/fuzz/fuzz_mend_xml -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        -dict=fuzz/xml.dict -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$PWD/$work/artifacts/" "$@" "$work/corpus" "$work/seeds" "$work/shared"
+fi
+
+if [ "$target" = classify ]; then
+    cmake --build build-fuzz --target fuzz_classify_input -j "$(nproc)"
+    work=fuzz/corpus-work/classify
+    mkdir -p "$work/corpus" "$work/shared" "$work/artifacts"
+    # The damaged files of the shared corpus hold a real password-protected package.
+    corpus=${MENDORA_CORPUS_DIR:-../shared/corpus}
+    if [ -d "$corpus/broken" ]; then
+        find "$corpus/broken" -maxdepth 1 -type f -size -600k -exec cp -t "$work/shared" {} +
+    fi
+    exec build-fuzz/fuzz/fuzz_classify_input -max_len=600000 -timeout=10 \
+        -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$PWD/$work/artifacts/" "$@" "$work/corpus" "$work/shared"
+fi
+
 cmake --build build-fuzz --target fuzz_salvage fuzz_make_seeds -j "$(nproc)"
 
 work=fuzz/corpus-work

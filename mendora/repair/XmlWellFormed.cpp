@@ -1,0 +1,131 @@
+// XmlWellFormed.cpp -- strict, streaming, bounded "is this well-formed XML" check (expat)
+#include "XmlWellFormed.h"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Files.h"
+
+namespace mendora {
+
+namespace {
+
+// expat 2.5 parses a token again from its start each time more bytes arrive
+// while it is incomplete, so a megabyte-long attribute fed in small pieces costs
+// its length times the number of pieces. Large pieces keep that to a few passes.
+constexpr size_t kFilePiece = size_t(1) << 20;
+
+}  // namespace
+
+CheckXmlStream::CheckXmlStream(XmlCheckLimits limits)
+    // The separator makes expat resolve prefixes (and refuse unbound ones).
+    : parser_(XML_ParserCreateNS(nullptr, '\x01')), limits_(limits) {
+    if (parser_ == nullptr) {
+        throw std::bad_alloc();
+    }
+    XML_SetUserData(parser_, this);
+    XML_SetElementHandler(parser_, &OnStart, &OnEnd);
+    XML_SetStartDoctypeDeclHandler(parser_, &OnDoctype);
+}
+
+CheckXmlStream::~CheckXmlStream() {
+    XML_ParserFree(parser_);
+}
+
+void XMLCALL CheckXmlStream::OnStart(void* self, const XML_Char*, const XML_Char**) {
+    auto* check = static_cast<CheckXmlStream*>(self);
+    if (++check->depth_ > check->limits_.maxDepth) {
+        check->Stop("elements nested more than " + std::to_string(check->limits_.maxDepth) +
+                    " deep");
+    }
+}
+
+void XMLCALL CheckXmlStream::OnEnd(void* self, const XML_Char*) {
+    --static_cast<CheckXmlStream*>(self)->depth_;
+}
+
+void XMLCALL CheckXmlStream::OnDoctype(void* self, const XML_Char*, const XML_Char*,
+                                       const XML_Char*, int) {
+    static_cast<CheckXmlStream*>(self)->Stop("a document type declaration");
+}
+
+void CheckXmlStream::Stop(const std::string& why) {
+    if (!failed_) {
+        failed_ = true;
+        reason_ = why + " at line " + std::to_string(XML_GetCurrentLineNumber(parser_)) +
+                  ", column " + std::to_string(XML_GetCurrentColumnNumber(parser_));
+    }
+    XML_StopParser(parser_, XML_FALSE);
+}
+
+bool CheckXmlStream::Parse(const char* data, size_t length, bool last) {
+    while (!failed_) {
+        // XML_Parse takes an int length; feed larger buffers in slices.
+        const int slice = int(std::min<size_t>(length, size_t(1) << 30));
+        const bool final = last && size_t(slice) == length;
+        if (XML_Parse(parser_, data, slice, final) == XML_STATUS_ERROR && !failed_) {
+            Stop(XML_ErrorString(XML_GetErrorCode(parser_)));
+        }
+        data += slice;
+        length -= size_t(slice);
+        if (final || (length == 0 && !last)) {
+            break;
+        }
+    }
+    return !failed_;
+}
+
+bool CheckXmlStream::Feed(const char* data, size_t length) {
+    if (failed_) {
+        return false;
+    }
+    fed_ += length;
+    if (fed_ > limits_.maxBytes) {
+        Stop("more than " + std::to_string(limits_.maxBytes) + " bytes");
+        return false;
+    }
+    return Parse(data, length, false);
+}
+
+bool CheckXmlStream::Finish() {
+    return !failed_ && Parse("", 0, true);
+}
+
+bool IsWellFormedXmlText(std::string_view text, std::string* why, XmlCheckLimits limits) {
+    CheckXmlStream check(limits);
+    const bool ok = check.Feed(text.data(), text.size()) && check.Finish();
+    if (!ok && why != nullptr) {
+        *why = check.Reason();
+    }
+    return ok;
+}
+
+bool IsWellFormedXmlFile(const std::string& path, std::string* why, XmlCheckLimits limits) {
+    const platform::UniqueFd fd = platform::OpenRegularFile(path);
+    if (!fd.IsOpen()) {
+        if (why != nullptr) {
+            *why = "not a regular file";
+        }
+        return false;
+    }
+    CheckXmlStream check(limits);
+    std::vector<char> piece(kFilePiece);
+    int64_t offset = 0;
+    bool ok = true;
+    for (;;) {
+        const size_t got = platform::ReadAt(fd.Get(), piece.data(), piece.size(), offset);
+        if (got == 0 || !(ok = check.Feed(piece.data(), got))) {
+            break;
+        }
+        offset += int64_t(got);
+    }
+    ok = ok && check.Finish();
+    if (!ok && why != nullptr) {
+        *why = check.Reason();
+    }
+    return ok;
+}
+
+}  // namespace mendora

@@ -1,0 +1,64 @@
+// XmlWellFormed.h -- strict, streaming, bounded "is this well-formed XML" check (expat)
+#pragma once
+
+#include <expat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mendora {
+
+// What a strict check allows before it calls a document broken.
+struct XmlCheckLimits {
+    uint64_t maxBytes = uint64_t(64) << 20;
+    unsigned maxDepth = 4096;
+};
+
+// One pass over a document fed in pieces of any size, as they are read or
+// decoded. Namespace-aware, as every reader of a package is: an unbound prefix
+// is an error. A document type declaration is an error too (packages may not
+// carry one), so no entity but the predefined ones and character references
+// can appear, and nothing outside the document is ever read.
+class CheckXmlStream {
+public:
+    explicit CheckXmlStream(XmlCheckLimits limits = {});
+    ~CheckXmlStream();
+    CheckXmlStream(const CheckXmlStream&) = delete;
+    CheckXmlStream& operator=(const CheckXmlStream&) = delete;
+
+    // False as soon as the bytes so far cannot start a well-formed document;
+    // further calls then return false too.
+    bool Feed(const char* data, size_t length);
+    // Ends the document: true when everything fed was one well-formed document.
+    bool Finish();
+    // Why it failed, with the line and column: empty while it holds.
+    const std::string& Reason() const { return reason_; }
+
+private:
+    static void XMLCALL OnStart(void* self, const XML_Char*, const XML_Char**);
+    static void XMLCALL OnEnd(void* self, const XML_Char*);
+    static void XMLCALL OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*,
+                                  int);
+    bool Parse(const char* data, size_t length, bool last);
+    void Stop(const std::string& why);
+
+    XML_Parser parser_;
+    XmlCheckLimits limits_;
+    uint64_t fed_ = 0;
+    unsigned depth_ = 0;
+    bool failed_ = false;
+    std::string reason_;
+};
+
+// The whole check on bytes held in memory.
+bool IsWellFormedXmlText(std::string_view text, std::string* why = nullptr,
+                         XmlCheckLimits limits = {});
+
+// The whole check on a file, read once in pieces (never loaded whole). A file
+// that does not open as a regular file is not well-formed.
+bool IsWellFormedXmlFile(const std::string& path, std::string* why = nullptr,
+                         XmlCheckLimits limits = {});
+
+}  // namespace mendora
