@@ -9,7 +9,7 @@
 # what is missing.
 set -euo pipefail
 
-build=(build-essential cmake pkg-config zlib1g-dev libzip-dev libtinyxml2-dev)
+build=(build-essential cmake pkg-config zlib1g-dev libzip-dev libtinyxml2-dev libexpat1-dev)
 test=(googletest libgtest-dev clang libclang-rt-14-dev python3 zip unzip
       libreoffice-impress libreoffice-writer libreoffice-calc)
 bench=(libarchive-tools zip time python3)

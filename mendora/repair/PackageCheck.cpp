@@ -5,6 +5,8 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
+#include "PartIndex.h"
+#include "StrictXml.h"
 #include "XmlFile.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
@@ -75,25 +77,22 @@ bool IsExternal(const tinyxml2::XMLElement& relationship) {
 }  // namespace
 
 bool IsWellFormedXml(const std::string& path) {
-    // tinyxml2 stops reading at a zero byte, so a part padded with zeros after
-    // its end (a damaged declared size) would pass; other readers refuse it.
-    const auto bytes = platform::ReadWholeFile(path);
-    if (!bytes || bytes->find('\0') != std::string::npos) {
-        return false;
-    }
-    tinyxml2::XMLDocument doc;
-    return doc.Parse(bytes->data(), bytes->size()) == tinyxml2::XML_SUCCESS;
+    return IsStrictXmlFile(path);
 }
 
 bool IsUsablePart(const std::string& path) {
-    return platform::IsRegularFile(path) && (!path.ends_with(".xml") || IsWellFormedXml(path));
+    return platform::IsRegularFile(path) &&
+           (!LowerAscii(path).ends_with(".xml") || IsWellFormedXml(path));
 }
 
-bool PruneRootRelationships(const std::string& path, const std::string& workDir) {
+std::optional<std::string> PrunedRootRelationships(const std::string& path,
+                                                   const COfficeFile& file) {
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
-        return false;
+        return std::nullopt;
     }
+    const PartIndex parts(file);
+    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
     bool removed = false;
     tinyxml2::XMLElement* root = doc.RootElement();
     for (tinyxml2::XMLElement* rel = root->FirstChildElement(); rel != nullptr;) {
@@ -101,8 +100,8 @@ bool PruneRootRelationships(const std::string& path, const std::string& workDir)
         const char* target = rel->Attribute("Target");
         if (target != nullptr && !IsExternal(*rel)) {
             const std::string part = ResolvePackageTarget(target);
-            const bool keep = IsMainDocument(*rel) ? platform::IsRegularFile(workDir + part)
-                                                   : IsUsablePart(workDir + part);
+            const auto stored = parts.Find(part);
+            const bool keep = stored && (IsMainDocument(*rel) || IsUsablePart(workDir + *stored));
             if (!part.empty() && !keep) {
                 root->DeleteChild(rel);
                 removed = true;
@@ -110,23 +109,75 @@ bool PruneRootRelationships(const std::string& path, const std::string& workDir)
         }
         rel = next;
     }
-    return removed && SaveXml(doc, path);
+    if (!removed) {
+        return std::nullopt;
+    }
+    return PrintXml(doc);
 }
 
-bool CheckPartSteps(COfficeFile& repairer, const std::u16string& path) {
-    const std::string path8 = platform::Utf16ToUtf8(path);
-    if (IsWellFormedXml(path8)) {
-        if (path.ends_with(u"_rels/.rels")) {
-            PruneRootRelationships(path8, platform::Utf16ToUtf8(repairer.workDir));
-        }
+namespace {
+
+void Report(PartReport& report, PartOutcome outcome, std::string error = {}) {
+    report.outcome = outcome;
+    report.error = std::move(error);
+}
+
+// The part's name inside the workspace, compared as a name: the workspace's
+// own path may hold anything (a folder called "x.rels" in TMPDIR).
+std::u16string NameInWorkspace(const COfficeFile& repairer, const std::u16string& path) {
+    if (!path.starts_with(repairer.workDir)) {
+        return {};
+    }
+    return path.substr(repairer.workDir.size());
+}
+
+// Mends a well-formed relationships part in place. False when the mend would
+// not be well-formed, and the part must be rebuilt instead.
+bool MendRelationships(COfficeFile& repairer, const std::string& path) {
+    const auto pruned = PrunedRootRelationships(path, repairer);
+    if (!pruned) {
+        Report(repairer.relationshipsReport, PartOutcome::kKept);
+        return true;
+    }
+    if (!IsStrictXml(*pruned)) {
         return false;
     }
-    ::unlink(path8.c_str());  // a missing file is no error
-    if (path.find(u".rels") != std::u16string::npos) {
-        repairer.WriteRootRelationships();
-    } else if (path.find(u"[Content_Types].xml") != std::u16string::npos) {
-        repairer.RebuildContentTypes();
+    std::string err;
+    if (WritePart(path, *pruned, &err)) {
+        Report(repairer.relationshipsReport, PartOutcome::kMended);
+    } else {
+        Report(repairer.relationshipsReport, PartOutcome::kFailed, err);
     }
+    return true;
+}
+
+}  // namespace
+
+bool CheckPartSteps(COfficeFile& repairer, const std::u16string& path) {
+    const std::u16string name = NameInWorkspace(repairer, path);
+    const bool relationships = name == u"_rels/.rels";
+    if (!relationships && name != u"[Content_Types].xml") {
+        return false;
+    }
+    const std::string path8 = platform::Utf16ToUtf8(path);
+    const std::string workDir8 = platform::Utf16ToUtf8(repairer.workDir);
+    // `_rels` must be a real folder: a link there would lead the check (and
+    // the packer) to a file outside the workspace.
+    const bool inPlace = !relationships || platform::IsFolder(workDir8 + "_rels");
+    if (inPlace && IsWellFormedXml(path8)) {
+        if (!relationships) {
+            Report(repairer.contentTypesReport, PartOutcome::kKept);
+            return false;
+        }
+        if (MendRelationships(repairer, path8)) {
+            return false;
+        }
+    }
+    std::string err;
+    PartReport& report = relationships ? repairer.relationshipsReport : repairer.contentTypesReport;
+    const bool written =
+        relationships ? repairer.WriteRootRelationships(&err) : repairer.RebuildContentTypes(&err);
+    Report(report, written ? PartOutcome::kRebuilt : PartOutcome::kFailed, err);
     return false;
 }
 

@@ -116,13 +116,17 @@ TEST(ResolveTargets, PruneLeavesUnresolvableAndFolderTargetsOutAsMissing) {
         R"(<Relationships><Relationship Id="a" Target="./ppt/../ppt/presentation.xml"/>)"
         R"(<Relationship Id="b" Target="docProps"/><Relationship Id="c" Target="/ppt/presentation.xml#frag"/>)"
         R"(<Relationship Id="d"/></Relationships>)");
-    EXPECT_TRUE(PruneRootRelationships(ws / "_rels/.rels", ws.Root()));
-    const std::string rels = ws.Read("_rels/.rels");
+    CPowerpoint file;
+    ws.Attach(file);
+    const auto pruned = PrunedRootRelationships(ws / "_rels/.rels", file);
+    ASSERT_TRUE(pruned);
+    const std::string rels = *pruned;
     EXPECT_NE(rels.find(R"(Id="a")"), std::string::npos);
     EXPECT_EQ(rels.find(R"(Id="b")"), std::string::npos) << "a folder is not a part";
     EXPECT_NE(rels.find(R"(Id="c")"), std::string::npos);
     EXPECT_NE(rels.find(R"(Id="d")"), std::string::npos) << "no target: nothing to decide";
-    EXPECT_FALSE(PruneRootRelationships(ws / "_rels/.rels", ws.Root())) << "nothing more to remove";
+    ws.Add("_rels/.rels", rels);
+    EXPECT_FALSE(PrunedRootRelationships(ws / "_rels/.rels", file)) << "nothing more to remove";
 }
 
 }  // namespace

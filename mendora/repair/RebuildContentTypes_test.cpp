@@ -144,9 +144,10 @@ TEST(RebuildContentTypes, UnknownPartsAreReportedAndLeftToTheirExtension) {
     CapturedDiagnostics diagnostics;
     file.RebuildContentTypes();
     EXPECT_EQ(Elements(ws),
-              (std::vector<std::string>{kFixedRels, kFixedXml, "Default jpeg image/jpeg",
-                                        "Default db image/db", "Default png image/png",
-                                        "Default mp4 video/mp4"}));
+              (std::vector<std::string>{kFixedRels, kFixedXml, "Default db image/db",
+                                        "Default jpeg image/jpeg", "Default png image/png",
+                                        "Default mp4 video/mp4"}))
+        << "a top-level Thumbs.db is packed, so it is typed too (quietly)";
     EXPECT_EQ(diagnostics.Text(), "unknow partnameunknow partnameunknow partname");
 }
 
