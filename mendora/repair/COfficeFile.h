@@ -35,10 +35,11 @@ public:
     virtual int RepairPackage() = 0;
 
     // Appends the relative name of everything below `folder` (which ends in
-    // "/") to partList, each prefixed with `prefix`: depth first, a folder
-    // before its contents, the names of one folder in byte order so that the
-    // result is the same on every machine. Symbolic links are listed, never
-    // followed.
+    // "/") that is not a folder to partList, each prefixed with `prefix`:
+    // depth first, the names of one folder in byte order so that the result is
+    // the same on every machine. Folders are walked, not listed (no part is a
+    // folder). Symbolic links are listed, never followed. One descriptor is
+    // open at a time, however deep the folders go.
     void ScanFolder(const std::u16string& folder, const std::u16string& prefix);
 
     // Writes `_rels/.rels` afresh: the main document relationship, and those to

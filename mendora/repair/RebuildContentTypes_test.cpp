@@ -179,8 +179,9 @@ TEST(RebuildContentTypes, FoldersWithDotsAreNotParts) {
     ws.Add("ppt/v1.0/slide.xml");
     CPowerpoint file;
     ws.Attach(file);
-    ASSERT_EQ(testing::Utf8(file.partList),
-              (std::vector<std::string>{"ppt", "ppt/v1.0", "ppt/v1.0/slide.xml"}));
+    ASSERT_EQ(testing::Utf8(file.partList), (std::vector<std::string>{"ppt/v1.0/slide.xml"}));
+    // The scan lists no folders; a list that names them must not type them.
+    file.partList.insert(file.partList.begin(), {u"ppt", u"ppt/v1.0"});
     CapturedDiagnostics diagnostics;
     file.RebuildContentTypes();
     EXPECT_EQ(Elements(ws), (std::vector<std::string>{kFixedRels, kFixedXml}));

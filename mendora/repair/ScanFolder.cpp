@@ -7,11 +7,17 @@ namespace mendora {
 
 void COfficeFile::ScanFolder(const std::u16string& folder, const std::u16string& prefix) {
     // The walk gives the names of one folder in byte order: the system's own
-    // order is arbitrary, and it shows in the rebuilt content types.
+    // order is arbitrary, and it shows in the rebuilt content types. Folders
+    // are walked but not listed: no part is a folder, and listing every folder
+    // of a deep path by its full name would cost memory in the square of the
+    // depth (40 names of 2,000 one-letter folders would list 80,000 names of
+    // up to 4 KB each).
     WalkFolder(platform::Utf16ToUtf8(folder),
                {.enter =
                     [&](const FolderEntry& entry) {
-                        partList.push_back(prefix + platform::Utf8ToUtf16(entry.path));
+                        if (!entry.isFolder) {
+                            partList.push_back(prefix + platform::Utf8ToUtf16(entry.path));
+                        }
                         return entry.isFolder;
                     },
                 .leave = [](const FolderEntry&) {}});

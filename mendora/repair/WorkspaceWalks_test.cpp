@@ -17,15 +17,15 @@ using testing::Utf8;
 using testing::Workspace;
 using V = std::vector<std::string>;
 
-TEST(ScanFolder, DepthFirstFolderBeforeContentsSortedByName) {
+TEST(ScanFolder, DepthFirstSortedByNameFoldersWalkedNotListed) {
     Workspace ws;
     ws.AddAll({"ppt/slides/slide1.xml", "_rels/.rels", "[Content_Types].xml",
                "ppt/presentation.xml", "Thumbs.db", "ppt/media/"});
     CPowerpoint file;
     ws.Attach(file);
     EXPECT_EQ(Utf8(file.partList),
-              (V{"Thumbs.db", "[Content_Types].xml", "_rels", "_rels/.rels", "ppt", "ppt/media",
-                 "ppt/presentation.xml", "ppt/slides", "ppt/slides/slide1.xml"}));
+              (V{"Thumbs.db", "[Content_Types].xml", "_rels/.rels", "ppt/presentation.xml",
+                 "ppt/slides/slide1.xml"}));
 }
 
 TEST(ScanFolder, EmptyAndSingleFile) {
@@ -46,7 +46,7 @@ TEST(ScanFolder, LinksAreListedNotFollowed) {
     ASSERT_EQ(::symlink((elsewhere / "secret").c_str(), (ws / "ppt/link").c_str()), 0);
     CPowerpoint file;
     ws.Attach(file);
-    EXPECT_EQ(Utf8(file.partList), (V{"ppt", "ppt/link", "ppt/x.xml"}));
+    EXPECT_EQ(Utf8(file.partList), (V{"ppt/link", "ppt/x.xml"}));
 }
 
 TEST(DeleteFolderContents, EmptiesNestedFoldersAndKeepsTheFolder) {
