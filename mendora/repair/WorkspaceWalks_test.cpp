@@ -23,9 +23,8 @@ TEST(ScanFolder, DepthFirstSortedByNameFoldersWalkedNotListed) {
                "ppt/presentation.xml", "Thumbs.db", "ppt/media/"});
     CPowerpoint file;
     ws.Attach(file);
-    EXPECT_EQ(Utf8(file.partList),
-              (V{"Thumbs.db", "[Content_Types].xml", "_rels/.rels", "ppt/presentation.xml",
-                 "ppt/slides/slide1.xml"}));
+    EXPECT_EQ(Utf8(file.partList), (V{"Thumbs.db", "[Content_Types].xml", "_rels/.rels",
+                                      "ppt/presentation.xml", "ppt/slides/slide1.xml"}));
 }
 
 TEST(ScanFolder, EmptyAndSingleFile) {
