@@ -115,11 +115,9 @@ TEST(BoundedCost, NestedFoldersBeyondTheDescriptorLimitAreListedAndRemoved) {
         }
         CPowerpoint file;
         ws.Attach(file);
-        if (file.partList.size() != 1 || !file.partList[0].ends_with(u"/a/x.xml")) {
-            return false;
-        }
+        const bool listed = file.partList.size() == 1 && file.partList[0].ends_with(u"/a/x.xml");
         DeleteFolderContents(file.workDir);
-        return true;
+        return listed;
     });
     EXPECT_EQ(cost.exitCode, 0) << "the deep file was listed";
     EXPECT_TRUE(platform::IsFolder(ws.Root())) << "the workspace itself stays";
