@@ -17,7 +17,8 @@ bool IsWellFormedXml(const std::string& path) {
 
 bool IsUsablePart(const std::string& path) {
     return platform::IsRegularFile(path) &&
-           (!LowerAscii(path).ends_with(".xml") || IsWellFormedXml(path));
+           (!LowerAscii(path).ends_with(".xml") ||
+            IsStrictXmlFile(path, nullptr, XmlNamespaces::kIgnored));
 }
 
 namespace {

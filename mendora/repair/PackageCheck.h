@@ -41,7 +41,8 @@ std::optional<std::string> PrunedRootRelationships(const std::string& path,
 bool IsWellFormedXml(const std::string& path);
 
 // A part a package relationship may point at: a regular file, and for an XML
-// part, well-formed. A document-properties part cut off by the damage (and
+// part, well-formed (by the strict check, prefixes aside: only whether the
+// part is whole is at stake here). A document-properties part cut off by the damage (and
 // padded with zeros by the salvage) makes readers refuse the whole package
 // when a relationship leads them to it; without the relationship it is an
 // unused part.

@@ -21,7 +21,9 @@ struct ParserFree {
 // that expat itself would not report.
 class StrictParser {
 public:
-    StrictParser() : parser_(XML_ParserCreateNS(nullptr, '\n')) {
+    explicit StrictParser(XmlNamespaces namespaces)
+        : parser_(namespaces == XmlNamespaces::kChecked ? XML_ParserCreateNS(nullptr, '\n')
+                                                        : XML_ParserCreate(nullptr)) {
         if (parser_ == nullptr) {
             fault_ = "out of memory";
             return;
@@ -94,8 +96,8 @@ bool Verdict(const StrictParser& parser, bool ok, std::string* why) {
 
 }  // namespace
 
-bool IsStrictXml(std::string_view text, std::string* why) {
-    StrictParser parser;
+bool IsStrictXml(std::string_view text, std::string* why, XmlNamespaces namespaces) {
+    StrictParser parser(namespaces);
     // Fed in blocks so that the byte bound holds before expat sees the bytes
     // and an int length never overflows.
     constexpr size_t kBlock = size_t(1) << 20;
@@ -110,7 +112,7 @@ bool IsStrictXml(std::string_view text, std::string* why) {
     return Verdict(parser, true, why);
 }
 
-bool IsStrictXmlFile(const std::string& path, std::string* why) {
+bool IsStrictXmlFile(const std::string& path, std::string* why, XmlNamespaces namespaces) {
     // O_NOFOLLOW: a bookkeeping part is a file of the workspace, never a link
     // to one elsewhere; O_NONBLOCK: a FIFO at the path must not hang the check.
     platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -121,7 +123,7 @@ bool IsStrictXmlFile(const std::string& path, std::string* why) {
         }
         return false;
     }
-    StrictParser parser;
+    StrictParser parser(namespaces);
     if (st.st_size > kMaxXmlBytes) {
         // Too big to be a bookkeeping part: refused without reading a byte.
         return Verdict(parser,

@@ -25,13 +25,21 @@ constexpr int64_t kMaxXmlBytes = int64_t(64) << 20;
 constexpr int64_t kMaxXmlElements = int64_t(1) << 18;
 constexpr int kMaxXmlDepth = 100;
 
-// True when `text` is one well-formed, namespace-well-formed XML document
-// within the bounds above, without a document type declaration. When false and
-// `why` is not null, *why names the first fault ("line 1: undefined entity").
-bool IsStrictXml(std::string_view text, std::string* why = nullptr);
+// Whether prefixes must be declared and names have at most one colon, not at
+// either end. Checked for the bookkeeping parts, whose readers insist on it;
+// ignored where other parts are only looked at to see whether they are whole.
+enum class XmlNamespaces { kChecked, kIgnored };
+
+// True when `text` is one well-formed XML document (namespace-well-formed
+// unless `namespaces` says otherwise) within the bounds above, without a
+// document type declaration. When false and `why` is not null, *why names the
+// first fault ("line 1: undefined entity").
+bool IsStrictXml(std::string_view text, std::string* why = nullptr,
+                 XmlNamespaces namespaces = XmlNamespaces::kChecked);
 
 // The same for the regular file at `path` (a link is not followed). A missing
 // or unreadable file, a folder or a device is not well-formed.
-bool IsStrictXmlFile(const std::string& path, std::string* why = nullptr);
+bool IsStrictXmlFile(const std::string& path, std::string* why = nullptr,
+                     XmlNamespaces namespaces = XmlNamespaces::kChecked);
 
 }  // namespace mendora

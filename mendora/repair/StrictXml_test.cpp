@@ -104,3 +104,17 @@ TEST(StrictXmlFile, FoldersLinksAndMissingFilesAreNotWellFormed) {
 
 }  // namespace
 }  // namespace mendora
+
+namespace mendora {
+namespace {
+
+// Parts other than the bookkeeping ones are checked only for being whole.
+TEST(StrictXml, PrefixesAreCheckedOnlyWhenAsked) {
+    EXPECT_FALSE(IsStrictXml("<cp:coreProperties/>"));
+    EXPECT_TRUE(IsStrictXml("<cp:coreProperties/>", nullptr, XmlNamespaces::kIgnored));
+    EXPECT_FALSE(IsStrictXml("<cp:coreProperties>", nullptr, XmlNamespaces::kIgnored));
+    EXPECT_FALSE(IsStrictXml("<!DOCTYPE a><a/>", nullptr, XmlNamespaces::kIgnored));
+}
+
+}  // namespace
+}  // namespace mendora
