@@ -158,6 +158,12 @@ void ExpectBothPartsInPlace(const Workspace& ws) {
     EXPECT_NE(ws.Read("_rels/.rels").find(R"(Target="ppt/presentation.xml")"), std::string::npos);
     EXPECT_NE(ws.Read("[Content_Types].xml").find(R"(PartName="/ppt/presentation.xml")"),
               std::string::npos);
+    CPowerpoint rescan;
+    ws.Attach(rescan);
+    for (const std::string& name : testing::Utf8(rescan.partList)) {
+        EXPECT_FALSE(name.starts_with("_rels/.rels.") || name.starts_with("[Content_Types].xml."))
+            << name << ": a temporary file was left behind";
+    }
 }
 
 struct InTheWay {

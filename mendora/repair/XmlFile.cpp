@@ -1,6 +1,7 @@
 // XmlFile.cpp -- print bookkeeping parts and write them where they belong
 #include "XmlFile.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,17 +55,30 @@ bool WritePart(const std::string& path, const std::string& text, std::string* er
     if (!IsStrictXml(text, &why)) {
         return Fail(err, path + ": the text to write is not well-formed (" + why + ")");
     }
-    if (!RemoveInTheWay(path, err)) {
-        return false;
+    // Written beside the part under a fresh name (O_EXCL: no salvaged part is
+    // overwritten) and renamed over it, so that a part that cannot be written
+    // (a full disk) leaves the one that was there.
+    std::string fresh = path + ".XXXXXX";
+    platform::UniqueFd fd(::mkstemp(fresh.data()));
+    if (!fd.IsOpen()) {
+        return Fail(err, path + ": cannot be written: " + Reason());
     }
-    if (!platform::WriteWholeFile(path, text)) {
+    if (!platform::WriteAll(fd.Get(), text.data(), text.size()) || ::close(fd.Release()) != 0) {
         const std::string reason = Reason();
-        ::unlink(path.c_str());  // best effort: a cut-off part is worse than none
+        ::unlink(fresh.c_str());  // best effort: it is not packed in any case
         return Fail(err, path + ": cannot be written: " + reason);
     }
-    if (platform::ReadWholeFile(path) != text) {
-        ::unlink(path.c_str());
+    if (platform::ReadWholeFile(fresh) != text) {
+        ::unlink(fresh.c_str());
         return Fail(err, path + ": does not read back as written");
+    }
+    // rename() replaces a file or a link, never what a link points to; only a
+    // folder must go first.
+    if ((platform::IsFolder(path) && !RemoveInTheWay(path, err)) ||
+        ::rename(fresh.c_str(), path.c_str()) != 0) {
+        const std::string reason = Reason();
+        ::unlink(fresh.c_str());
+        return Fail(err, path + ": cannot be replaced: " + reason);
     }
     return true;
 }

@@ -17,10 +17,12 @@ std::string PrintXml(const tinyxml2::XMLDocument& doc);
 // false with the reason in *err.
 bool RemoveInTheWay(const std::string& path, std::string* err);
 
-// Writes `text` as the part at `path`, replacing whatever is there (see
-// RemoveInTheWay). The text must pass the strict XML check first, and the file
-// must read back as written. False, with the reason in *err, when any step
-// fails; a file left half written is then removed.
+// Writes `text` as the part at `path`, replacing whatever is there (a file or
+// a link itself, or a folder with its contents; see RemoveInTheWay). The text
+// must pass the strict XML check first, and it is written to a fresh file
+// beside `path` and read back before it is renamed over `path`. False, with the reason in
+// *err, when any step fails; what was at `path` then stays, unless it was a
+// folder standing in the way.
 bool WritePart(const std::string& path, const std::string& text, std::string* err);
 
 }  // namespace mendora
