@@ -8,6 +8,7 @@
 
 #include "CPowerpoint.h"
 #include "DeleteFolderContents.h"
+#include "FolderWalk.h"
 #include "testing/Workspace.h"
 
 namespace mendora {
@@ -46,6 +47,29 @@ TEST(ScanFolder, LinksAreListedNotFollowed) {
     CPowerpoint file;
     ws.Attach(file);
     EXPECT_EQ(Utf8(file.partList), (V{"ppt/link", "ppt/x.xml"}));
+}
+
+// A folder moved out of the tree while the walk is inside it: climbing back
+// must not carry the walk into the folder it was moved to.
+TEST(WalkFolder, StopsWhenAFolderIsMovedOutDuringTheWalk) {
+    Workspace ws, elsewhere;
+    ws.Add("a/b/c/x.xml");
+    elsewhere.Add("victim.xml");
+    std::vector<std::string> visited;
+    const bool finished = WalkFolder(
+        ws.Root(),
+        {.enter =
+             [&](const FolderEntry& entry) {
+                 visited.push_back(entry.path);
+                 if (entry.path == "a/b/c/x.xml") {
+                     ::rename((ws / "a").c_str(), (elsewhere / "a").c_str());
+                 }
+                 return entry.isFolder;
+             },
+         .leave = [&](const FolderEntry& entry) { visited.push_back("<" + entry.path); }});
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(visited, (V{"a", "a/b", "a/b/c", "a/b/c/x.xml", "<a/b/c", "<a/b"}))
+        << "nothing of the folder it was moved into is visited";
 }
 
 TEST(DeleteFolderContents, EmptiesNestedFoldersAndKeepsTheFolder) {
