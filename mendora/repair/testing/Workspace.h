@@ -20,8 +20,7 @@ class Workspace {
 public:
     // `folder` names the workspace inside the scratch folder; a name holding
     // ".rels" tests that the repair looks at names inside the workspace only.
-    explicit Workspace(const std::string& folder = "work")
-        : root_(scratch_ / (folder + "/")) {
+    explicit Workspace(const std::string& folder = "work") : root_(scratch_ / (folder + "/")) {
         platform::MakeFolder(root_);
     }
 
