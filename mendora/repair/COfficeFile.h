@@ -10,6 +10,13 @@
 
 namespace mendora {
 
+enum class PartOutcome { kUnchecked, kKept, kMended, kRebuilt, kFailed };
+
+struct PartReport {
+    PartOutcome outcome = PartOutcome::kUnchecked;
+    std::string error;
+};
+
 // The repairer of one package. Plexarc has salvaged the package into workDir;
 // the repairer lists what is there (ScanFolder), then RepairPackage checks the
 // two bookkeeping parts, `_rels/.rels` and `[Content_Types].xml`, and rebuilds
@@ -28,21 +35,33 @@ public:
     virtual int RepairPackage() = 0;
 
     // Appends the relative name of everything below `folder` (which ends in
-    // "/") to partList, each prefixed with `prefix`: depth first, a folder
-    // before its contents, the names of one folder in byte order so that the
-    // result is the same on every machine. Symbolic links are listed, never
-    // followed.
+    // "/") that is not a folder to partList, each prefixed with `prefix`:
+    // depth first, the names of one folder in byte order so that the result is
+    // the same on every machine. Folders are walked, not listed (no part is a
+    // folder). Symbolic links are listed, never followed. One descriptor is
+    // open at a time, however deep the folders go.
     void ScanFolder(const std::u16string& folder, const std::u16string& prefix);
 
     // Writes `_rels/.rels` afresh: the main document relationship, and those to
-    // the document properties parts that are in the workspace.
-    void WriteRootRelationships();
+    // the document properties parts that are in the workspace. Whatever stands
+    // in the way (a file or link named `_rels`, a folder named `.rels`) is
+    // removed first, never followed. True when the part is on disk as built
+    // and well-formed; otherwise false, with the reason in *err.
+    bool WriteRootRelationships(std::string* err = nullptr);
 
-    // Writes `[Content_Types].xml` afresh from partList, with this format's profile.
-    void RebuildContentTypes();
+    // Writes `[Content_Types].xml` afresh from partList, with this format's
+    // profile, giving every file that will be packed exactly one content type.
+    // Clears the way and reports as WriteRootRelationships does.
+    bool RebuildContentTypes(std::string* err = nullptr);
 
     // The content-type rules of this repairer's package format.
     virtual const FormatProfile& Profile() const = 0;
+
+    // What RepairPackage did to each bookkeeping part; kFailed when the part
+    // had to be rebuilt or mended and could not be written (the reason in
+    // `error`). Nothing is reported that did not happen on disk.
+    PartReport relationshipsReport;
+    PartReport contentTypesReport;
 
     std::u16string workDir;      // the repair workspace; ends with "/"
     std::u16string packagePath;  // the damaged package, as the request gave it

@@ -74,7 +74,7 @@ constexpr FormatProfile kProfile{
     .binaryTable = kBinaries,
     .unknownPartDiagnostic = "unknow context type.\n",
     .mainPart = u"word/document.xml",
-    .mainPartFragment = u"document.xml",
+    .mainContentType = kDocumentMain,
 };
 
 }  // namespace

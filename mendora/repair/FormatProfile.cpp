@@ -3,13 +3,19 @@
 
 #include <algorithm>
 
+#include "PartIndex.h"
+
 namespace mendora {
 
-std::optional<std::string_view> ContentTypeForPart(const FormatProfile& profile,
-                                                   std::u16string_view partName,
-                                                   const PackageTraits& traits) {
+namespace {
+
+std::optional<std::string_view> FirstRow(const FormatProfile& profile, std::u16string_view partName,
+                                         const PackageTraits& traits, bool foldCase) {
+    const std::u16string name = foldCase ? LowerAscii(partName) : std::u16string(partName);
     for (const PartTypeRow& row : profile.partTable) {
-        if (partName.find(row.fragment) != std::u16string_view::npos) {
+        const std::u16string fragment =
+            foldCase ? LowerAscii(row.fragment) : std::u16string(row.fragment);
+        if (name.find(fragment) != std::u16string::npos) {
             if (traits.hasVbaProject && !row.macroContentType.empty()) {
                 return row.macroContentType;
             }
@@ -17,6 +23,20 @@ std::optional<std::string_view> ContentTypeForPart(const FormatProfile& profile,
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> ContentTypeForPart(const FormatProfile& profile,
+                                                   std::u16string_view partName,
+                                                   const PackageTraits& traits) {
+    // The rows are ordered for names in their usual spelling ("settings.xml"
+    // after "webSettings.xml" would shadow it without case), so a name is
+    // matched as spelled first, and only then without case.
+    if (const auto exact = FirstRow(profile, partName, traits, false)) {
+        return exact;
+    }
+    return FirstRow(profile, partName, traits, true);
 }
 
 std::string_view ContentTypeForBinaryPart(const FormatProfile& profile,

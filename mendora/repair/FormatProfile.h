@@ -8,7 +8,9 @@
 namespace mendora {
 
 // One row of a part table: a part whose name (with its leading "/") contains
-// `fragment`, exactly and with case, gets `contentType`. Rows are tried in
+// `fragment` gets `contentType`. Part names are equal when they differ only in
+// ASCII letter case, so a name no row matches as spelled is tried again with
+// case ignored. Rows are tried in
 // order and the first match wins, so a specific fragment must stand before a
 // general one ("/ppt/theme/themeOverride" before "/ppt/theme/theme").
 // `macroContentType`, when set, replaces the type in a package that carries a
@@ -39,10 +41,10 @@ struct FormatProfile {
     std::span<const BinaryTypeRow> binaryTable;
     // Printed on the diagnostic stream for a part no row types ("" for none).
     std::string_view unknownPartDiagnostic;
-    // The main part: its usual name, and the fragment of the part table's row
-    // that types it, to find it under another name.
+    // The main part: its usual name, and the content type the part table
+    // gives it, to find it under another name.
     std::u16string_view mainPart;
-    std::u16string_view mainPartFragment;
+    std::string_view mainContentType;
 };
 
 const FormatProfile& PresentationProfile();

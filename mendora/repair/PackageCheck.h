@@ -1,6 +1,7 @@
 // PackageCheck.h -- test-load the bookkeeping parts and repair each one that needs it
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "COfficeFile.h"
@@ -16,24 +17,32 @@ int CheckBookkeepingParts(Repairer& repairer) {
     return 0;
 }
 
-// The steps of CheckPart for `path`, one of the two bookkeeping parts. A part
-// that is not well-formed XML (missing, empty, cut off) is deleted and rebuilt.
-// A well-formed `_rels/.rels` keeps every relationship except those whose
-// internal target is not in the workspace; it is rewritten only when one is
-// removed. A well-formed `[Content_Types].xml` stays as it is. Returns false.
+// The steps of CheckPart for `path`, which must name one of the two
+// bookkeeping parts inside repairer.workDir (anything else is left alone). A
+// part that is not well-formed by the strict check (missing, empty, cut off,
+// too big, a folder or a link where the file should be) is rebuilt, and what
+// stands in its way removed. A well-formed `_rels/.rels` keeps every
+// relationship except those whose internal target is not a usable part; it is
+// rewritten only when one is removed, and rebuilt instead when the mended text
+// would not pass the check. A well-formed `[Content_Types].xml` stays as it
+// is. The outcome goes to the repairer's report for the part. Returns false.
 bool CheckPartSteps(COfficeFile& repairer, const std::u16string& path);
 
-// Removes from the well-formed relationships part at `path` every relationship
-// whose internal target is not a usable part in `workDir` (see IsUsablePart);
-// the main document relationship needs only its part to be there. True when
-// the file changed.
-bool PruneRootRelationships(const std::string& path, const std::string& workDir);
+// The well-formed relationships part at `path` without every relationship
+// whose internal target is not a usable part of `file`'s workspace (see
+// IsUsablePart; names compared as PartIndex does); the main document
+// relationship needs only its part to be there. Nullopt when nothing is to be
+// removed or the part cannot be loaded.
+std::optional<std::string> PrunedRootRelationships(const std::string& path,
+                                                   const COfficeFile& file);
 
-// True when the file at `path` exists and is well-formed XML.
+// True when the file at `path` is a regular file (not a link) and passes the
+// strict XML check of StrictXml.h.
 bool IsWellFormedXml(const std::string& path);
 
 // A part a package relationship may point at: a regular file, and for an XML
-// part, well-formed. A document-properties part cut off by the damage (and
+// part, well-formed (by the strict check, prefixes aside: only whether the
+// part is whole is at stake here). A document-properties part cut off by the damage (and
 // padded with zeros by the salvage) makes readers refuse the whole package
 // when a relationship leads them to it; without the relationship it is an
 // unused part.

@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         PartCase{PresentationProfile, u"/xl/styles.xml", S "styles+xml"},
         PartCase{PresentationProfile, u"/customXml/item1.xml", kNone},
         PartCase{PresentationProfile, u"/docProps/thumbnail.jpeg", kNone},
-        PartCase{PresentationProfile, u"/PPT/presentation.xml", kNone}));
+        // Names equal but for letter case are one part to a reader.
+        PartCase{PresentationProfile, u"/PPT/Presentation.XML", P "presentation.main+xml"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Document, PartTable,

@@ -75,7 +75,7 @@ constexpr FormatProfile kProfile{
     .binaryTable = kBinaries,
     .unknownPartDiagnostic = "unknow partname",
     .mainPart = u"ppt/presentation.xml",
-    .mainPartFragment = u"/ppt/presentation",
+    .mainContentType = kPresentationMain,
 };
 
 }  // namespace

@@ -1,25 +1,32 @@
 // RebuildContentTypes.cpp -- write [Content_Types].xml afresh from the parts found
 //
-// Every part of the package must get a content type, either from an Override
-// naming it or from the Default of its extension; an element without a type,
-// or a part without one, makes conforming readers reject the whole package.
-// So each found file is typed in this order:
-//   - the content-types part itself, a top-level "Thumbs.db", folders, and
-//     relationship parts (covered by the fixed "rels" Default): nothing;
+// Every part of the package must get exactly one content type, either from an
+// Override naming it or from the Default of its extension; an element without
+// a type, a Default for an empty extension, or a part without any type makes
+// conforming readers reject the whole package. So each file the packer will
+// pack is typed in this order:
+//   - the content-types part itself, folders, and relationship parts (covered
+//     by the fixed "rels" Default): nothing;
 //   - a binary part (".bin"): an Override of its own, since ActiveX controls,
 //     printer settings, VBA projects and OLE objects share the extension;
 //   - a name with one of the profile's extension keywords, other than XML: the
 //     Default of its extension;
 //   - otherwise the profile's part table: an Override; a part no row types is
 //     reported on the diagnostic stream and left to the Default of its
-//     extension (the fixed "xml" Default for XML).
-// Defaults are written once per extension, compared without letter case, as a
-// reader compares them.
+//     extension (the fixed "xml" Default for XML);
+//   - a part that no Default can reach (no extension after the last "/", or
+//     one that a Default may not name) gets an Override instead.
+// Defaults are written once per extension, and Overrides once per part name,
+// compared without letter case, as a reader compares them. The result is then
+// read back and every packed part looked up in it before it is written.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <set>
 
 #include "COfficeFile.h"
 #include "Diagnostics.h"
+#include "PartIndex.h"
 #include "XmlFile.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
@@ -31,12 +38,7 @@ using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
 constexpr char kNamespace[] = "http://schemas.openxmlformats.org/package/2006/content-types";
-
-std::string LowerAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return text;
-}
+constexpr char16_t kSelf[] = u"[Content_Types].xml";
 
 // What a reader takes for the extension: the text after the last dot of the
 // last segment; empty when it has none.
@@ -47,6 +49,22 @@ std::u16string ExtensionOf(const std::u16string& name) {
         return {};
     }
     return name.substr(dot + 1);
+}
+
+// An extension a Default element may name and whose derived content type is a
+// valid media type: ASCII letters, digits and a few marks, nothing else.
+bool IsPlainExtension(std::u16string_view extension) {
+    return !extension.empty() && std::all_of(extension.begin(), extension.end(), [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               std::u16string_view(u"-_+~!$&'*").find(c) != std::u16string_view::npos;
+    });
+}
+
+// The packer reads each listed file through open(), so what opens as a
+// regular file is packed as one and needs a type.
+bool IsPackedAsFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 class Rebuild {
@@ -64,8 +82,9 @@ public:
     }
 
     void Type(const std::u16string& name) {
-        if (name.find(u'.') == std::u16string::npos || name == u"[Content_Types].xml" ||
-            name == u"Thumbs.db" || platform::IsFolder(Path(name))) {
+        // Whatever stands below a folder named like this part is removed
+        // before the rebuilt part is written.
+        if (name.starts_with(kSelf) || !IsPackedAsFile(Path(name))) {
             return;
         }
         const std::u16string extension = ExtensionOf(name);
@@ -79,53 +98,62 @@ public:
             return;
         }
         const bool keyword = HasExtensionKeyword(profile_, name);
-        if (keyword && lower != "xml") {
+        if (!keyword || lower == "xml") {
+            if (const auto type = ContentTypeForPart(profile_, partName, traits_)) {
+                AddOverride(partName, *type);
+                return;
+            }
+            // A top-level Thumbs.db is the system's thumbnail cache, not news.
+            if (!keyword && name != u"Thumbs.db") {
+                DiagnosticStream() << profile_.unknownPartDiagnostic;
+            }
+        }
+        if (IsPlainExtension(extension)) {
             EnsureDefault(extension);
-            return;
-        }
-        if (const auto type = ContentTypeForPart(profile_, partName, traits_)) {
-            AddOverride(partName, *type);
-            return;
-        }
-        if (!keyword) {
-            DiagnosticStream() << profile_.unknownPartDiagnostic;
-        }
-        if (extension.empty()) {
-            AddOverride(partName, "application/octet-stream");  // no Default can reach it
         } else {
-            EnsureDefault(extension);
+            AddOverride(partName, UntypedPartType(name));
         }
     }
 
-    bool Save() { return SaveXml(doc_, Path(u"[Content_Types].xml")); }
+    std::string Text() const { return PrintXml(doc_); }
 
 private:
     std::string Path(const std::u16string& name) const {
         return platform::Utf16ToUtf8(file_.workDir + name);
     }
 
+    std::string Head(const std::u16string& name) const {
+        std::string head(64, '\0');
+        const platform::UniqueFd fd = platform::OpenRegularFile(Path(name));
+        head.resize(fd.IsOpen() ? platform::ReadAt(fd.Get(), head.data(), head.size(), 0) : 0);
+        return head;
+    }
+
     // Media parts named ".bin" are pictures; their first bytes say which kind.
     std::string BinaryType(const std::u16string& name, const std::u16string& partName) {
         if (name.find(u"/media/") != std::u16string::npos) {
-            std::string head(64, '\0');
-            const platform::UniqueFd fd = platform::OpenRegularFile(Path(name));
-            head.resize(fd.IsOpen() ? platform::ReadAt(fd.Get(), head.data(), head.size(), 0) : 0);
-            if (const std::string_view sniffed = SniffImageType(head); !sniffed.empty()) {
+            if (const std::string_view sniffed = SniffImageType(Head(name)); !sniffed.empty()) {
                 return std::string(sniffed);
             }
         }
         return std::string(ContentTypeForBinaryPart(profile_, partName));
     }
 
+    // A part no Default can reach: a picture by its first bytes, else bytes.
+    std::string UntypedPartType(const std::u16string& name) const {
+        const std::string_view sniffed = SniffImageType(Head(name));
+        return sniffed.empty() ? "application/octet-stream" : std::string(sniffed);
+    }
+
     void EnsureDefault(const std::u16string& extension) {
         const std::string text = platform::Utf16ToUtf8(extension);
-        if (!written_.contains(LowerAscii(text))) {
+        if (!defaults_.contains(LowerAscii(text))) {
             AddDefault(text, ContentTypeForExtension(file_.extensionCodes, extension));
         }
     }
 
     void AddDefault(const std::string& extension, const std::string& type) {
-        written_.insert(LowerAscii(extension));
+        defaults_.insert(LowerAscii(extension));
         XMLElement* element = doc_.NewElement("Default");
         element->SetAttribute("Extension", extension.c_str());
         element->SetAttribute("ContentType", type.c_str());
@@ -133,6 +161,10 @@ private:
     }
 
     void AddOverride(const std::u16string& partName, std::string_view type) {
+        // Two stored names that differ only in case are one part to a reader.
+        if (!overrides_.insert(LowerAscii(partName)).second) {
+            return;
+        }
         XMLElement* element = doc_.NewElement("Override");
         element->SetAttribute("PartName", platform::Utf16ToUtf8(partName).c_str());
         element->SetAttribute("ContentType", std::string(type).c_str());
@@ -144,17 +176,60 @@ private:
     PackageTraits traits_;
     XMLDocument doc_;
     XMLElement* types_ = nullptr;
-    std::set<std::string> written_;
+    std::set<std::string> defaults_;
+    std::set<std::u16string> overrides_;
 };
+
+// Reads the rebuilt text back as a reader would and checks that every element
+// is complete and every file to be packed has a type. The reason on failure.
+std::string CheckTypes(const std::string& text, const COfficeFile& file) {
+    XMLDocument doc;
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS ||
+        doc.RootElement() == nullptr) {
+        return "does not parse";
+    }
+    std::set<std::string> defaults, overrides;
+    for (const XMLElement* e = doc.RootElement()->FirstChildElement(); e != nullptr;
+         e = e->NextSiblingElement()) {
+        const bool isDefault = std::string_view(e->Name()) == "Default";
+        const char* key = e->Attribute(isDefault ? "Extension" : "PartName");
+        const char* type = e->Attribute("ContentType");
+        if (key == nullptr || *key == '\0' || type == nullptr || *type == '\0') {
+            return std::string("a ") + e->Name() + " element without its name or type";
+        }
+        (isDefault ? defaults : overrides).insert(LowerAscii(key));
+    }
+    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
+    for (const std::u16string& name : file.partList) {
+        const std::string name8 = platform::Utf16ToUtf8(name);
+        if (name.starts_with(kSelf) || !IsPackedAsFile(workDir + name8)) {
+            continue;
+        }
+        const std::string extension = LowerAscii(platform::Utf16ToUtf8(ExtensionOf(name)));
+        if (!overrides.contains(LowerAscii("/" + name8)) &&
+            (extension.empty() || !defaults.contains(extension))) {
+            return "no content type for " + name8;
+        }
+    }
+    return {};
+}
 
 }  // namespace
 
-void COfficeFile::RebuildContentTypes() {
+bool COfficeFile::RebuildContentTypes(std::string* err) {
     Rebuild rebuild(*this);
     for (const std::u16string& name : partList) {
         rebuild.Type(name);
     }
-    rebuild.Save();  // a failure leaves the part missing; the packer then stores a folder entry
+    const std::string text = rebuild.Text();
+    const std::string path = platform::Utf16ToUtf8(workDir) + "[Content_Types].xml";
+    if (const std::string fault = CheckTypes(text, *this); !fault.empty()) {
+        if (err != nullptr) {
+            *err = path + ": the rebuilt list is incomplete: " + fault;
+        }
+        return false;
+    }
+    return WritePart(path, text, err);
 }
 
 }  // namespace mendora

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
 #include "CWordFile.h"
+#include "PartIndex.h"
 #include "testing/Workspace.h"
 
 namespace mendora {
@@ -144,9 +147,10 @@ TEST(RebuildContentTypes, UnknownPartsAreReportedAndLeftToTheirExtension) {
     CapturedDiagnostics diagnostics;
     file.RebuildContentTypes();
     EXPECT_EQ(Elements(ws),
-              (std::vector<std::string>{kFixedRels, kFixedXml, "Default jpeg image/jpeg",
-                                        "Default db image/db", "Default png image/png",
-                                        "Default mp4 video/mp4"}));
+              (std::vector<std::string>{kFixedRels, kFixedXml, "Default db image/db",
+                                        "Default jpeg image/jpeg", "Default png image/png",
+                                        "Default mp4 video/mp4"}))
+        << "a top-level Thumbs.db is packed, so it is typed too (quietly)";
     EXPECT_EQ(diagnostics.Text(), "unknow partnameunknow partnameunknow partname");
 }
 
@@ -178,11 +182,87 @@ TEST(RebuildContentTypes, FoldersWithDotsAreNotParts) {
     ws.Add("ppt/v1.0/slide.xml");
     CPowerpoint file;
     ws.Attach(file);
-    ASSERT_EQ(testing::Utf8(file.partList),
-              (std::vector<std::string>{"ppt", "ppt/v1.0", "ppt/v1.0/slide.xml"}));
+    ASSERT_EQ(testing::Utf8(file.partList), (std::vector<std::string>{"ppt/v1.0/slide.xml"}));
+    // The scan lists no folders; a list that names them must not type them.
+    file.partList.insert(file.partList.begin(), {u"ppt", u"ppt/v1.0"});
     CapturedDiagnostics diagnostics;
     file.RebuildContentTypes();
     EXPECT_EQ(Elements(ws), (std::vector<std::string>{kFixedRels, kFixedXml}));
+}
+
+// For each file the packer will pack: the content types a reader finds for it
+// (its Overrides, compared without case, else the Default of its extension).
+std::map<std::string, std::vector<std::string>> EffectiveTypes(const Workspace& ws,
+                                                               const COfficeFile& file) {
+    tinyxml2::XMLDocument doc;
+    std::map<std::string, std::vector<std::string>> types;
+    if (doc.Parse(ws.Read("[Content_Types].xml").c_str()) != tinyxml2::XML_SUCCESS) {
+        ADD_FAILURE() << "rebuilt file is not well-formed";
+        return types;
+    }
+    std::multimap<std::string, std::string> defaults, overrides;
+    for (auto* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const bool isDefault = std::string(e->Name()) == "Default";
+        const char* key = e->Attribute(isDefault ? "Extension" : "PartName");
+        const char* type = e->Attribute("ContentType");
+        EXPECT_TRUE(key && *key && type && *type) << "an incomplete " << e->Name();
+        (isDefault ? defaults : overrides).emplace(LowerAscii(key ? key : ""), type ? type : "");
+    }
+    for (const std::string& name : testing::Utf8(file.partList)) {
+        if (name == "[Content_Types].xml") {
+            continue;
+        }
+        auto [first, last] = overrides.equal_range(LowerAscii("/" + name));
+        if (first == last) {
+            const size_t slash = name.rfind('/'), dot = name.rfind('.');
+            const bool hasExtension =
+                dot != std::string::npos && (slash == std::string::npos || dot > slash);
+            std::tie(first, last) =
+                defaults.equal_range(hasExtension ? LowerAscii(name.substr(dot + 1)) : "");
+        }
+        for (auto it = first; it != last; ++it) {
+            types[name].push_back(it->second);
+        }
+        types.try_emplace(name);
+    }
+    return types;
+}
+
+TEST(RebuildContentTypes, EveryPackedFileHasExactlyOneType) {
+    const std::string png = "\x89PNG\r\n\x1a\nrest";
+    Workspace ws;
+    ws.Add("ppt.d/media/image2", png);  // a keyword name whose only dot is in a folder
+    ws.Add("ppt/embeddings/package");
+    ws.Add("Thumbs.db");
+    ws.Add("docProps/custom");
+    ws.Add("ppt/media/image3.p g");  // no Default may name "p g"
+    ws.Add("ppt/media/image4.PNG", png);
+    ws.Add("ppt/media/image5.png", png);
+    ws.Add("ppt/presentation.xml");
+    ws.Add("ppt/slides/_rels/slide1.xml.rels");
+    CPowerpoint file;
+    ws.Attach(file);
+    CapturedDiagnostics quiet;
+    EXPECT_TRUE(file.RebuildContentTypes());
+    const auto types = EffectiveTypes(ws, file);
+    EXPECT_EQ(types.size(), file.partList.size());
+    for (const auto& [name, found] : types) {
+        EXPECT_EQ(found.size(), 1u) << name;
+    }
+    EXPECT_EQ(types.at("ppt.d/media/image2"), std::vector<std::string>{"image/png"});
+    EXPECT_EQ(types.at("docProps/custom"), std::vector<std::string>{"application/octet-stream"});
+    EXPECT_EQ(ws.Read("[Content_Types].xml").find(R"(Extension="")"), std::string::npos);
+}
+
+TEST(RebuildContentTypes, StoredNamesDifferingOnlyInCaseGetOneOverride) {
+    Workspace ws;
+    ws.AddAll({"ppt/slides/slide1.xml", "ppt/slides/SLIDE1.XML"});
+    CPowerpoint file;
+    ws.Attach(file);
+    EXPECT_TRUE(file.RebuildContentTypes());
+    for (const auto& [name, found] : EffectiveTypes(ws, file)) {
+        EXPECT_EQ(found.size(), 1u) << name;
+    }
 }
 
 TEST(RebuildContentTypes, MacroEnabledMainPartWhenTheVbaProjectIsThere) {

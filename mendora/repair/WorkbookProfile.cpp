@@ -57,7 +57,7 @@ constexpr FormatProfile kProfile{
     .binaryTable = kBinaries,
     .unknownPartDiagnostic = "",
     .mainPart = u"xl/workbook.xml",
-    .mainPartFragment = u"workbook.xml",
+    .mainContentType = kWorkbookMain,
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "CPowerpoint.h"
 #include "DeleteFolderContents.h"
+#include "FolderWalk.h"
 #include "testing/Workspace.h"
 
 namespace mendora {
@@ -17,15 +18,14 @@ using testing::Utf8;
 using testing::Workspace;
 using V = std::vector<std::string>;
 
-TEST(ScanFolder, DepthFirstFolderBeforeContentsSortedByName) {
+TEST(ScanFolder, DepthFirstSortedByNameFoldersWalkedNotListed) {
     Workspace ws;
     ws.AddAll({"ppt/slides/slide1.xml", "_rels/.rels", "[Content_Types].xml",
                "ppt/presentation.xml", "Thumbs.db", "ppt/media/"});
     CPowerpoint file;
     ws.Attach(file);
-    EXPECT_EQ(Utf8(file.partList),
-              (V{"Thumbs.db", "[Content_Types].xml", "_rels", "_rels/.rels", "ppt", "ppt/media",
-                 "ppt/presentation.xml", "ppt/slides", "ppt/slides/slide1.xml"}));
+    EXPECT_EQ(Utf8(file.partList), (V{"Thumbs.db", "[Content_Types].xml", "_rels/.rels",
+                                      "ppt/presentation.xml", "ppt/slides/slide1.xml"}));
 }
 
 TEST(ScanFolder, EmptyAndSingleFile) {
@@ -46,7 +46,30 @@ TEST(ScanFolder, LinksAreListedNotFollowed) {
     ASSERT_EQ(::symlink((elsewhere / "secret").c_str(), (ws / "ppt/link").c_str()), 0);
     CPowerpoint file;
     ws.Attach(file);
-    EXPECT_EQ(Utf8(file.partList), (V{"ppt", "ppt/link", "ppt/x.xml"}));
+    EXPECT_EQ(Utf8(file.partList), (V{"ppt/link", "ppt/x.xml"}));
+}
+
+// A folder moved out of the tree while the walk is inside it: climbing back
+// must not carry the walk into the folder it was moved to.
+TEST(WalkFolder, StopsWhenAFolderIsMovedOutDuringTheWalk) {
+    Workspace ws, elsewhere;
+    ws.Add("a/b/c/x.xml");
+    elsewhere.Add("victim.xml");
+    std::vector<std::string> visited;
+    const bool finished = WalkFolder(
+        ws.Root(),
+        {.enter =
+             [&](const FolderEntry& entry) {
+                 visited.push_back(entry.path);
+                 if (entry.path == "a/b/c/x.xml") {
+                     ::rename((ws / "a").c_str(), (elsewhere / "a").c_str());
+                 }
+                 return entry.isFolder;
+             },
+         .leave = [&](const FolderEntry& entry) { visited.push_back("<" + entry.path); }});
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(visited, (V{"a", "a/b", "a/b/c", "a/b/c/x.xml", "<a/b/c", "<a/b"}))
+        << "nothing of the folder it was moved into is visited";
 }
 
 TEST(DeleteFolderContents, EmptiesNestedFoldersAndKeepsTheFolder) {

@@ -10,6 +10,7 @@
 
 #include "COfficeFile.h"
 #include "PackageCheck.h"
+#include "PartIndex.h"
 #include "XmlFile.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
@@ -48,21 +49,28 @@ constexpr RootRelationship kRows[] = {
 constexpr char kNamespace[] = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr char kStrictMarker[] = "http://purl.oclc.org/ooxml/";
 
-// The main part: its usual name when it is there, else the first salvaged part
-// that the profile's main row would type (a package may name it otherwise),
-// else the usual name all the same.
-std::string MainPart(const COfficeFile& file) {
+// The main part: its usual name when it is there (in any letter case), else
+// the first salvaged part that the profile's part table gives the main
+// content type (a package may name it otherwise; a part the table types
+// otherwise, such as a glossary document, is never taken), else the usual name
+// all the same.
+std::string MainPart(const COfficeFile& file, const PartIndex& parts) {
     const FormatProfile& profile = file.Profile();
     const std::string usual = platform::Utf16ToUtf8(profile.mainPart);
-    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
-    if (platform::IsRegularFile(workDir + usual) || profile.mainPartFragment.empty()) {
-        return usual;
+    if (const auto stored = parts.Find(usual)) {
+        return *stored;
     }
+    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
     for (const std::u16string& name : file.partList) {
-        const std::string name8 = platform::Utf16ToUtf8(name);
-        if ((u"/" + name).find(profile.mainPartFragment) != std::u16string::npos &&
-            !name8.ends_with(".rels") && platform::IsRegularFile(workDir + name8)) {
-            return name8;
+        if (LowerAscii(name).ends_with(u".rels")) {
+            continue;  // typed by the relationships Default, whatever the table says
+        }
+        const auto type = ContentTypeForPart(profile, u"/" + name, PackageTraits{});
+        if (type && *type == profile.mainContentType) {
+            const std::string name8 = platform::Utf16ToUtf8(name);
+            if (platform::IsRegularFile(workDir + name8)) {
+                return name8;
+            }
         }
     }
     return usual;
@@ -79,9 +87,10 @@ bool IsStrict(const std::string& mainPartPath) {
 
 }  // namespace
 
-void COfficeFile::WriteRootRelationships() {
+bool COfficeFile::WriteRootRelationships(std::string* err) {
     const std::string workDir8 = platform::Utf16ToUtf8(workDir);
-    const std::string main = MainPart(*this);
+    const PartIndex parts(*this);
+    const std::string main = MainPart(*this, parts);
     const bool strict = IsStrict(workDir8 + main);
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(
@@ -90,7 +99,14 @@ void COfficeFile::WriteRootRelationships() {
     doc.InsertEndChild(root);
     root->SetAttribute("xmlns", kNamespace);
     for (const RootRelationship& row : kRows) {
-        const std::string target = row.target != nullptr ? row.target : main;
+        std::string target = main;
+        if (row.target != nullptr) {
+            const auto stored = parts.Find(row.target);
+            if (!stored && row.when == When::kPartPresent) {
+                continue;
+            }
+            target = stored.value_or(row.target);
+        }
         if (row.when == When::kPartPresent && !IsUsablePart(workDir8 + target)) {
             continue;
         }
@@ -100,9 +116,16 @@ void COfficeFile::WriteRootRelationships() {
         rel->SetAttribute("Target", target.c_str());
         root->InsertEndChild(rel);
     }
-    platform::MakeFolder(workDir8 +
-                         "_rels");  // an existing folder is fine; a failure shows on save
-    SaveXml(doc, workDir8 + "_rels/.rels");
+    // A file or a link named `_rels` stands where the folder must be.
+    const std::string folder = workDir8 + "_rels";
+    if (!platform::IsFolder(folder) &&
+        (!RemoveInTheWay(folder, err) || !platform::MakeFolder(folder))) {
+        if (err != nullptr && err->empty()) {
+            *err = folder + ": cannot be made a folder";
+        }
+        return false;
+    }
+    return WritePart(folder + "/.rels", PrintXml(doc), err);
 }
 
 }  // namespace mendora

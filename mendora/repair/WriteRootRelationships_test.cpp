@@ -88,6 +88,31 @@ TEST(WriteRootRelationships, MainPartUnderAnotherNameIsFound) {
               (std::vector<std::string>{"rId1 ppt/presentation2.xml officeDocument"}));
 }
 
+TEST(WriteRootRelationships, AGlossaryIsNeverTheMainDocument) {
+    Workspace ws;
+    ws.AddAll({"word/glossary/document.xml", "word/styles.xml"});
+    CWordFile file;
+    ws.Attach(file);
+    EXPECT_TRUE(file.WriteRootRelationships());
+    EXPECT_EQ(Relationships(ws),
+              (std::vector<std::string>{"rId1 word/document.xml officeDocument"}));
+    ws.Add("word/main/document.xml");  // typed as the main document by the table
+    ws.Attach(file);
+    EXPECT_TRUE(file.WriteRootRelationships());
+    EXPECT_EQ(Relationships(ws),
+              (std::vector<std::string>{"rId1 word/main/document.xml officeDocument"}));
+}
+
+TEST(WriteRootRelationships, PartsStoredInAnotherLetterCaseAreFound) {
+    Workspace ws;
+    ws.AddAll({"xl/WorkBook.xml", "DOCPROPS/CORE.XML"});
+    CExcelFile file;
+    ws.Attach(file);
+    EXPECT_TRUE(file.WriteRootRelationships());
+    EXPECT_EQ(Relationships(ws), (std::vector<std::string>{"rId2 DOCPROPS/CORE.XML core-properties",
+                                                           "rId1 xl/WorkBook.xml officeDocument"}));
+}
+
 TEST(WriteRootRelationships, StrictPackageGetsStrictTypes) {
     Workspace ws;
     ws.Add("ppt/presentation.xml",

@@ -1,4 +1,4 @@
-// XmlFile.h -- write a tinyxml2 document the way the rebuilt parts are written
+// XmlFile.h -- write a bookkeeping part, checked, where it belongs
 #pragma once
 
 #include <tinyxml2.h>
@@ -12,8 +12,17 @@ namespace mendora {
 // elements closed with "/>", attributes in the order set).
 std::string PrintXml(const tinyxml2::XMLDocument& doc);
 
-// Writes PrintXml(doc) to `path` (UTF-8), replacing a file there and never
-// following a symbolic link. False when the file cannot be written.
-bool SaveXml(const tinyxml2::XMLDocument& doc, const std::string& path);
+// Removes whatever is at `path`: a file, a link (never what it points to) or a
+// folder with everything in it. True when nothing is there afterwards; else
+// false with the reason in *err.
+bool RemoveInTheWay(const std::string& path, std::string* err);
+
+// Writes `text` as the part at `path`, replacing whatever is there (a file or
+// a link itself, or a folder with its contents; see RemoveInTheWay). The text
+// must pass the strict XML check first, and it is written to a fresh file
+// beside `path` and read back before it is renamed over `path`. False, with the reason in
+// *err, when any step fails; what was at `path` then stays, unless it was a
+// folder standing in the way.
+bool WritePart(const std::string& path, const std::string& text, std::string* err);
 
 }  // namespace mendora

@@ -18,7 +18,11 @@ namespace mendora::testing {
 // Files (and the folders on their paths) under a fresh workspace folder.
 class Workspace {
 public:
-    Workspace() : root_(scratch_ / "work/") { platform::MakeFolder(root_); }
+    // `folder` names the workspace inside the scratch folder; a name holding
+    // ".rels" tests that the repair looks at names inside the workspace only.
+    explicit Workspace(const std::string& folder = "work") : root_(scratch_ / (folder + "/")) {
+        platform::MakeFolder(root_);
+    }
 
     // Creates the file (contents default to a small XML text).
     void Add(const std::string& name, const std::string& contents = "<x/>") {
