@@ -107,10 +107,11 @@ void Ready(PageWindow&, JSCValue*, const Reply& reply) {
 
 using Facility = void (*)(PageWindow&, JSCValue*, const Reply&);
 
-constexpr std::array<std::pair<std::string_view, Facility>, 16> kFacilities = {{
+constexpr std::array<std::pair<std::string_view, Facility>, 17> kFacilities = {{
     {"selectFile", SelectFile},
     {"documentsFolder", DocumentsFolder},
     {"outputFolder", OutputFolder},
+    {"programDataFolder", ProgramDataFolder},
     {"fileExists", FileExists},
     {"folderExists", FolderExists},
     {"workArea", WorkArea},

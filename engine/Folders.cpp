@@ -2,6 +2,9 @@
 #include "Folders.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include "ScriptReply.h"
 
@@ -16,6 +19,12 @@ std::string OutputFolderFor(const char* dataHome, const std::string& home,
         base.pop_back();
     }
     return base + "/" + displayName + "/";
+}
+
+std::string ProgramDataFolderFor(const std::string& programFolder) {
+    const size_t slash = programFolder.find_last_of('/');
+    const std::string prefix = slash == std::string::npos ? "." : programFolder.substr(0, slash);
+    return prefix + "/share/mendora/";
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -36,6 +45,17 @@ void DocumentsFolder(PageWindow&, JSCValue*, const std::shared_ptr<ScriptReply>&
 void OutputFolder(PageWindow&, JSCValue* params, const std::shared_ptr<ScriptReply>& reply) {
     reply->ReturnString(OutputFolderFor(g_getenv("XDG_DATA_HOME"), g_get_home_dir(),
                                         StringField(params, "displayName")));
+}
+
+void ProgramDataFolder(PageWindow&, JSCValue*, const std::shared_ptr<ScriptReply>& reply) {
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0) {
+        reply->ReturnString("");
+        return;
+    }
+    const std::string path(program, size_t(length));
+    reply->ReturnString(ProgramDataFolderFor(path.substr(0, path.find_last_of('/'))));
 }
 
 void FileExists(PageWindow&, JSCValue* params, const std::shared_ptr<ScriptReply>& reply) {

@@ -22,6 +22,13 @@ TEST(Folders, OutputFolderUsesAnAbsoluteDataHomeElseHome) {
     EXPECT_EQ(OutputFolderFor("rel", "/home/u", name), "/home/u/.local/share/" + name + "/");
 }
 
+TEST(Folders, ProgramDataIsTheShareFolderBesideTheProgramsFolder) {
+    EXPECT_EQ(ProgramDataFolderFor("/usr/bin"), "/usr/share/mendora/");
+    EXPECT_EQ(ProgramDataFolderFor("/opt/m/bin"), "/opt/m/share/mendora/");
+    EXPECT_EQ(ProgramDataFolderFor("/work/build/mendora/shell"), "/work/build/mendora/share/mendora/");
+    EXPECT_EQ(ProgramDataFolderFor("bin"), "./share/mendora/");
+}
+
 TEST(Folders, ExistenceTestsTellFilesFromFolders) {
     char folder[] = "/tmp/engine-folders-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

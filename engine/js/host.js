@@ -109,6 +109,13 @@
         outputFolder: (displayName) => send('outputFolder', { displayName }),
 
         /**
+         * The data installed with the program: "<prefix>/share/mendora/" for a program in
+         * "<prefix>/bin/" (in a build tree, the build's own copy beside the program's folder).
+         * @returns {Promise<string>} the path, ending in "/", or "" when it cannot be told.
+         */
+        programDataFolder: () => send('programDataFolder'),
+
+        /**
          * @param {string} path
          * @returns {Promise<boolean>} true when a regular file (links followed) is there.
          */

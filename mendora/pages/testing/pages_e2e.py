@@ -320,8 +320,8 @@ def keyboard(p):
 
 
 def help_and_home(p, folders):
-    """Help and Home open the help installed in the user's data folder, in the browser."""
-    help_page = "file://" + os.path.join(folders["data"], "mendora", "help", "index.html")
+    """Help and Home open the help installed with the program, in the browser."""
+    help_page = "file://" + folders["help"]
     for item, address in (("#HelpButton", help_page + "#powerpoint"), ("#HomeButton", help_page)):
         p.click("#MenuButton")
         p.click(item)
@@ -366,8 +366,12 @@ def scenario(binary, corpus, shots, scale):
            "MENDORA_AUTOMATION_LOG": folders["log"]}
     size = "1280x800x24" if scale == 1 else "2560x1600x24"
     deck = damaged_copy(corpus, folders["home"])
-    shutil.copytree(os.path.join(HERE, "..", "help"),
-                    os.path.join(folders["data"], "mendora", "help"))
+    # The build keeps the help page where an installed program finds it: <prefix>/share/mendora
+    # beside the program's folder.
+    folders["help"] = os.path.normpath(os.path.join(os.path.dirname(binary), "..", "share",
+                                                    "mendora", "help", "index.html"))
+    check("the build holds the help page beside the program", os.path.isfile(folders["help"]),
+          True)
     s = webdriver.Session(binary, env, display_size=size)
     try:
         p = Program(s, shots, scale)

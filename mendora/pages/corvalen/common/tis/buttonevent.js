@@ -45,15 +45,17 @@ async function CentreWindow() {
   await host.move(left, top, size.width, size.height);
 }
 
-// Help is installed with the program into <data folder>/mendora/help/; the first of the usual
-// data folders that holds it wins (the user's own first, as XDG orders them).
+// Help is installed with the program into <prefix>/share/mendora/help/ (a build tree keeps a
+// copy in the same place relative to the program); failing that, the first of the usual data
+// folders that holds it wins (the user's own first, as XDG orders them).
 async function FindHelpFolder() {
   const candidates = [
+    await host.programDataFolder(),
     await host.outputFolder('mendora'),
     '/usr/local/share/mendora/',
     '/usr/share/mendora/',
   ];
-  for (const folder of candidates) {
+  for (const folder of candidates.filter(Boolean)) {
     if (await host.fileExists(`${folder}help/index.html`)) {
       return host.addressFromPath(folder);
     }
