@@ -1,6 +1,8 @@
 // CliOptions.cpp -- parse the command line of mendora-cli
 #include "CliOptions.h"
 
+#include "platform/Text.h"
+
 namespace mendora::cli {
 
 const char kUsage[] =
@@ -39,9 +41,7 @@ bool ParseJobCount(const std::string& text, unsigned* count) {
 }
 
 std::string BaseName(const std::string& path) {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
+    const std::string trimmed = platform::WithoutTrailingSeparators(path);
     const size_t slash = trimmed.find_last_of('/');
     return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
 }

@@ -7,17 +7,15 @@
 #include <climits>
 
 #include "ScriptReply.h"
+#include "platform/Text.h"
 
 namespace engine {
 
 std::string OutputFolderFor(const char* dataHome, const std::string& home,
                             const std::string& displayName) {
     // The XDG rules ignore a relative value of the variable.
-    std::string base =
-        (dataHome && dataHome[0] == '/') ? std::string(dataHome) : home + "/.local/share";
-    while (base.size() > 1 && base.back() == '/') {
-        base.pop_back();
-    }
+    const std::string base = platform::WithoutTrailingSeparators(
+        (dataHome && dataHome[0] == '/') ? std::string(dataHome) : home + "/.local/share");
     return base + "/" + displayName + "/";
 }
 

@@ -1,6 +1,8 @@
 // PrivateTemp.cpp -- create and check the user's private temporary folder
 #include "PrivateTemp.h"
 
+#include "Text.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,10 +52,8 @@ bool MakePrivateFolder(const std::string& path, std::string* err) {
 
 std::optional<std::string> PrivateTempFolder(std::string* err) {
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string base = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
-    while (base.size() > 1 && base.back() == '/') {
-        base.pop_back();
-    }
+    const std::string base =
+        WithoutTrailingSeparators((tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp");
     const std::string folder = base + "/mendora-" + std::to_string(::geteuid());
     if (!MakePrivateFolder(folder, err)) {
         return std::nullopt;

@@ -1,6 +1,8 @@
 // VersionTable.cpp -- the compiled-in version strings and the template lookup
 #include "VersionTable.h"
 
+#include "Text.h"
+
 #include <array>
 #include <vector>
 
@@ -33,22 +35,6 @@ void AppendHex4(std::u16string* out, uint16_t value) {
     for (int shift = 12; shift >= 0; shift -= 4) {
         out->push_back(kDigits[(value >> shift) & 0xF]);
     }
-}
-
-char16_t LowerAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
-}
-
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::vector<std::u16string_view> SplitAtBackslash(std::u16string_view path) {
@@ -93,18 +79,18 @@ std::optional<std::u16string> LookUpVersionText(std::u16string_view query) {
         query.remove_prefix(1);
     }
     const auto parts = SplitAtBackslash(query);
-    if (parts.size() != 3 || !EqualsIgnoringCase(parts[0], u"StringFileInfo")) {
+    if (parts.size() != 3 || !EqualsIgnoringAsciiCase(parts[0], u"StringFileInfo")) {
         return std::nullopt;
     }
     for (const VersionTranslation& translation : kTranslations) {
         std::u16string block;
         AppendHex4(&block, translation.language);
         AppendHex4(&block, translation.codePage);
-        if (!EqualsIgnoringCase(parts[1], block)) {
+        if (!EqualsIgnoringAsciiCase(parts[1], block)) {
             continue;
         }
         for (const VersionString& entry : kStrings) {
-            if (EqualsIgnoringCase(parts[2], entry.key)) {
+            if (EqualsIgnoringAsciiCase(parts[2], entry.key)) {
                 return std::u16string(entry.value);
             }
         }

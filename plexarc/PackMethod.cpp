@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace plexarc {
 namespace {
@@ -42,20 +43,8 @@ constexpr ExtensionRow kExtensions[] = {
 
 constexpr size_t kSampleSize = 16 * 1024;
 
-std::string LowerExtension(std::string_view name) {
-    const size_t slash = name.find_last_of('/');
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
-        return {};
-    }
-    std::string extension(name.substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension;
-}
-
 Kind KindOf(std::string_view name) {
-    const std::string extension = LowerExtension(name);
+    const std::string extension = platform::LowerAscii(platform::ExtensionOf(name));
     for (const ExtensionRow& row : kExtensions) {
         if (row.extension == extension) {
             return row.kind;

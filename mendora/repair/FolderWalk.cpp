@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace mendora {
 namespace {
@@ -71,11 +72,8 @@ platform::UniqueFd ClimbTo(int fd, const Level& expected) {
 }  // namespace
 
 bool WalkFolder(const std::string& root, const FolderWalkVisitor& visitor) {
-    std::string start = root;
     // A trailing slash would make the kernel follow a link at the path.
-    while (start.size() > 1 && start.back() == '/') {
-        start.pop_back();
-    }
+    const std::string start = platform::WithoutTrailingSeparators(root);
     platform::UniqueFd fd(::open(start.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::vector<Level> levels(1);
     if (!fd.IsOpen() || !Identify(fd.Get(), &levels.back())) {

@@ -5,30 +5,6 @@
 #include "platform/Utf16.h"
 
 namespace mendora {
-namespace {
-
-template <typename Char>
-Char LowerChar(Char c) {
-    return c >= 'A' && c <= 'Z' ? Char(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
-std::string LowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        c = LowerChar(c);
-    }
-    return out;
-}
-
-std::u16string LowerAscii(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& c : out) {
-        c = LowerChar(c);
-    }
-    return out;
-}
 
 PartIndex::PartIndex(const COfficeFile& file) : workDir_(platform::Utf16ToUtf8(file.workDir)) {
     for (const std::u16string& name : file.partList) {

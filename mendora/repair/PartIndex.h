@@ -7,12 +7,11 @@
 #include <unordered_map>
 
 #include "COfficeFile.h"
+#include "platform/Text.h"
 
 namespace mendora {
 
-// `text` with the ASCII letters A-Z made lower case; other bytes unchanged.
-std::string LowerAscii(std::string_view text);
-std::u16string LowerAscii(std::u16string_view text);
+using platform::LowerAscii;
 
 // Part names are equal when they differ only in ASCII letter case, so a
 // relationship to "xl/workbook.xml" reaches a part stored as "xl/WorkBook.xml".

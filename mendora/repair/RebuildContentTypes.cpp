@@ -29,6 +29,7 @@
 #include "PartIndex.h"
 #include "XmlFile.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "platform/Utf16.h"
 
 namespace mendora {
@@ -39,17 +40,6 @@ using tinyxml2::XMLElement;
 
 constexpr char kNamespace[] = "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr char16_t kSelf[] = u"[Content_Types].xml";
-
-// What a reader takes for the extension: the text after the last dot of the
-// last segment; empty when it has none.
-std::u16string ExtensionOf(const std::u16string& name) {
-    const size_t slash = name.find_last_of(u'/');
-    const size_t dot = name.find_last_of(u'.');
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) {
-        return {};
-    }
-    return name.substr(dot + 1);
-}
 
 // An extension a Default element may name and whose derived content type is a
 // valid media type: ASCII letters, digits and a few marks, nothing else.
@@ -87,7 +77,7 @@ public:
         if (name.starts_with(kSelf) || !IsPackedAsFile(Path(name))) {
             return;
         }
-        const std::u16string extension = ExtensionOf(name);
+        const std::u16string extension(platform::ExtensionOf(name));
         const std::string lower = LowerAscii(platform::Utf16ToUtf8(extension));
         const std::u16string partName = u"/" + name;
         if (lower == "rels") {
@@ -205,7 +195,7 @@ std::string CheckTypes(const std::string& text, const COfficeFile& file) {
         if (name.starts_with(kSelf) || !IsPackedAsFile(workDir + name8)) {
             continue;
         }
-        const std::string extension = LowerAscii(platform::Utf16ToUtf8(ExtensionOf(name)));
+        const std::string extension = LowerAscii(platform::Utf16ToUtf8(std::u16string(platform::ExtensionOf(name))));
         if (!overrides.contains(LowerAscii("/" + name8)) &&
             (extension.empty() || !defaults.contains(extension))) {
             return "no content type for " + name8;

@@ -10,6 +10,7 @@
 #include "DeleteFolderContents.h"
 #include "NativeMethods.h"
 #include "platform/FileAttributes.h"
+#include "platform/Text.h"
 #include "platform/Utf16.h"
 
 namespace mendora::shell {
@@ -17,10 +18,8 @@ namespace {
 
 // The names in `folder`, without "." and ".."; none when the folder cannot be
 // opened or is a symbolic link (no walk follows a link).
-std::vector<std::string> NamesIn(std::string folder) {
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
+std::vector<std::string> NamesIn(const std::string& path) {
+    const std::string folder = platform::WithoutTrailingSeparators(path);
     std::vector<std::string> names;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {

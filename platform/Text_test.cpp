@@ -1,0 +1,49 @@
+// Text_test.cpp -- letter case, extensions and trailing separators
+#include "Text.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(Text, LowerAsciiTouchesOnlyAsciiCapitals) {
+    EXPECT_EQ(LowerAscii(std::string_view("xl/WorkBook.XML")), "xl/workbook.xml");
+    // Bytes of other scripts stay as they are, whatever the locale says.
+    EXPECT_EQ(LowerAscii(std::string_view("\xC3\x89T\xC3\x89")), "\xC3\x89t\xC3\x89");
+    EXPECT_EQ(LowerAscii(std::u16string_view(u"\u00C9Z@[")), u"\u00C9z@[");
+}
+
+TEST(Text, EqualityIgnoresOnlyAsciiCase) {
+    EXPECT_TRUE(EqualsIgnoringAsciiCase(std::string_view("PPT/Slides"), "ppt/slides"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase(std::string_view("ppt/slide"), "ppt/slides"));
+    EXPECT_FALSE(EqualsIgnoringAsciiCase(std::u16string_view(u"\u00C9"), u"\u00E9"));
+    EXPECT_TRUE(EqualsIgnoringAsciiCase(std::u16string_view(u"StringFileInfo"), u"stringfileinfo"));
+}
+
+TEST(Text, ExtensionIsAfterTheLastDotOfTheLastSegment) {
+    const struct {
+        std::string_view name, extension;
+    } cases[] = {
+        {"ppt/media/image1.png", "png"},    {"a.tar.gz", "gz"},
+        {"ppt.d/media/image2", ""},         {"docProps/app", ""},
+        {"_rels/.rels", "rels"},            {"trailing.", ""},
+        {"Thumbs.db", "db"},                {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExtensionOf(c.name), c.extension) << c.name;
+        const std::u16string wide(c.name.begin(), c.name.end());
+        const std::u16string wideExtension(c.extension.begin(), c.extension.end());
+        EXPECT_EQ(ExtensionOf(std::u16string_view(wide)), wideExtension) << c.name;
+    }
+}
+
+TEST(Text, TrailingSeparatorsGoButTheRootStays) {
+    EXPECT_EQ(WithoutTrailingSeparators("/tmp/x//"), "/tmp/x");
+    EXPECT_EQ(WithoutTrailingSeparators("/"), "/");
+    EXPECT_EQ(WithoutTrailingSeparators("///"), "/");
+    EXPECT_EQ(WithoutTrailingSeparators("rel"), "rel");
+    EXPECT_EQ(WithoutTrailingSeparators(""), "");
+}
+
+}  // namespace
+}  // namespace platform
