@@ -373,10 +373,10 @@ TEST(MendoraCli, HelpAndVersion) {
     const CliRun help = RunCli({"--help"}, dir.Path());
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: mendora-cli repair"), std::string::npos);
-    for (const char* said : {"ppsm", "dotm", "xltm", "3  the input is empty",
-                             "4  the input is protected by a password",
-                             "5  the input is an older binary Office file",
-                             "6  the input holds no entry of a package"}) {
+    for (const char* said :
+         {"ppsm", "dotm", "xltm", "3  the input is empty",
+          "4  the input is protected by a password", "5  the input is an older binary Office file",
+          "6  the input holds no entry of a package"}) {
         EXPECT_NE(help.out.find(said), std::string::npos) << said;
     }
     const CliRun version = RunCli({"--version"}, dir.Path());

@@ -73,7 +73,7 @@ bool TakeReport(const PartReport& report, const char* name, PartFate* fate, std:
     }
     *fate = PartFate::kFailed;
     *error += (error->empty() ? "" : "; ") + std::string(name) + " could not be written: " +
-             (report.error.empty() ? "the repair did not check it" : report.error);
+              (report.error.empty() ? "the repair did not check it" : report.error);
     return false;
 }
 
@@ -194,8 +194,8 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     SetDiagnosticStream(nullptr);
     result->diagnostics = diagnostics.str();
     std::string failure;
-    const bool relationshipsWritten = TakeReport(file->relationshipsReport, "_rels/.rels",
-                                                 &result->relationships, &failure);
+    const bool relationshipsWritten =
+        TakeReport(file->relationshipsReport, "_rels/.rels", &result->relationships, &failure);
     const bool contentTypesWritten = TakeReport(file->contentTypesReport, "[Content_Types].xml",
                                                 &result->contentTypes, &failure);
     if (!relationshipsWritten || !contentTypesWritten) {

@@ -1,4 +1,4 @@
-// UnrepairableInput_test.cpp -- inputs no repair can help: their own line, their own status, nothing written
+// UnrepairableInput_test.cpp -- inputs no repair can help: own line, own status, nothing written
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,8 +90,7 @@ TEST(UnrepairableInput, ABatchCarriesEachStatus) {
             ASSERT_NE(entry, std::string::npos) << run.out;
             const size_t end = run.out.find('}', entry);
             const std::string result = run.out.substr(entry, end - entry);
-            EXPECT_NE(result.find("\"exitStatus\": " + std::to_string(c.status)),
-                      std::string::npos)
+            EXPECT_NE(result.find("\"exitStatus\": " + std::to_string(c.status)), std::string::npos)
                 << result;
             EXPECT_NE(result.find(c.says), std::string::npos) << result;
             at = end;

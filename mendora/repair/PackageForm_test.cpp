@@ -1,4 +1,4 @@
-// PackageForm_test.cpp -- every Office Open XML form: which repairer, and how its main part is typed
+// PackageForm_test.cpp -- every Office Open XML form: its repairer and its main part's type
 #include "PackageForm.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,8 @@ std::map<std::string, std::string> Types(const Workspace& ws) {
         return types;
     }
     for (auto* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        const char* key = e->Attribute(std::string(e->Name()) == "Default" ? "Extension" : "PartName");
+        const char* key =
+            e->Attribute(std::string(e->Name()) == "Default" ? "Extension" : "PartName");
         types[key ? key : "?"] = e->Attribute("ContentType") ? e->Attribute("ContentType") : "";
     }
     return types;
@@ -102,7 +103,8 @@ TEST_P(EveryForm, IsRepairedWithItsFormatsTablesAndItsMainType) {
     const auto types = Types(ws);
     EXPECT_EQ(types.at(std::string("/") + c.mainPart), c.mainType);
     if (IsMacroForm(c.path)) {
-        EXPECT_EQ(types.at("/" + folder + "/vbaProject.bin"), "application/vnd.ms-office.vbaProject");
+        EXPECT_EQ(types.at("/" + folder + "/vbaProject.bin"),
+                  "application/vnd.ms-office.vbaProject");
     }
 }
 
@@ -136,9 +138,9 @@ TEST(PackageForm, APlainFormCarryingAVbaProjectIsTypedMacroEnabled) {
 }
 
 TEST(PackageForm, OnlyTheLastExtensionOfTheNameCounts) {
-    for (const char16_t* path : {u"/d/deck.pptx.bak", u"/d/deck.ppt", u"/d/deck.pptx/",
-                                 u"/d.pptx/deck", u"/d/notapptx", u"", u"/d/deck.xlsb",
-                                 u"/d/deck.", u"/d/deck.pptxx"}) {
+    for (const char16_t* path :
+         {u"/d/deck.pptx.bak", u"/d/deck.ppt", u"/d/deck.pptx/", u"/d.pptx/deck", u"/d/notapptx",
+          u"", u"/d/deck.xlsb", u"/d/deck.", u"/d/deck.pptxx"}) {
         EXPECT_EQ(FindPackageForm(path), nullptr) << platform::Utf16ToUtf8(path);
     }
     EXPECT_NE(FindPackageForm(u".pptx"), nullptr);

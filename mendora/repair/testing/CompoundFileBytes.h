@@ -1,4 +1,4 @@
-// CompoundFileBytes.h -- small compound files (older binary and encrypted Office files) in memory (test support)
+// CompoundFileBytes.h -- small compound files (older binary, encrypted) in memory (test support)
 #pragma once
 
 #include <cstdint>
@@ -74,12 +74,12 @@ inline CompoundFileImage MakeCompoundFile(const std::vector<Entry>& entries, uns
 
 // The directory of a password-protected package.
 inline const std::vector<Entry> kEncrypted = {{u"Root Entry", 5},
-                                       {u"\x06"
-                                        u"DataSpaces",
-                                        1},
-                                       {u"Version", 2},
-                                       {u"DataSpaceMap", 2},
-                                       {u"EncryptionInfo", 2},
-                                       {u"EncryptedPackage", 2}};
+                                              {u"\x06"
+                                               u"DataSpaces",
+                                               1},
+                                              {u"Version", 2},
+                                              {u"DataSpaceMap", 2},
+                                              {u"EncryptionInfo", 2},
+                                              {u"EncryptedPackage", 2}};
 
 }  // namespace mendora::testing
