@@ -9,52 +9,52 @@ namespace {
 
 // The types as ECMA-376 and the Office extensions spell them. Word's
 // macro-enabled template is "macroEnabledTemplate", unlike its siblings.
-constexpr std::string_view kPresentation =
+constexpr std::string_view kPresentationMain =
     "application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml";
-constexpr std::string_view kPresentationMacro =
+constexpr std::string_view kPresentationMacroMain =
     "application/vnd.ms-powerpoint.presentation.macroEnabled.main+xml";
-constexpr std::string_view kSlideshow =
+constexpr std::string_view kSlideshowMain =
     "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml";
-constexpr std::string_view kSlideshowMacro =
+constexpr std::string_view kSlideshowMacroMain =
     "application/vnd.ms-powerpoint.slideshow.macroEnabled.main+xml";
-constexpr std::string_view kPresentationTemplate =
+constexpr std::string_view kPresentationTemplateMain =
     "application/vnd.openxmlformats-officedocument.presentationml.template.main+xml";
-constexpr std::string_view kPresentationTemplateMacro =
+constexpr std::string_view kPresentationTemplateMacroMain =
     "application/vnd.ms-powerpoint.template.macroEnabled.main+xml";
-constexpr std::string_view kSheet =
+constexpr std::string_view kSheetMain =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
-constexpr std::string_view kSheetMacro = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
-constexpr std::string_view kSheetTemplate =
+constexpr std::string_view kSheetMacroMain = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+constexpr std::string_view kSheetTemplateMain =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml";
-constexpr std::string_view kSheetTemplateMacro =
+constexpr std::string_view kSheetTemplateMacroMain =
     "application/vnd.ms-excel.template.macroEnabled.main+xml";
-constexpr std::string_view kDocument =
+constexpr std::string_view kDocumentMain =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml";
-constexpr std::string_view kDocumentMacro =
+constexpr std::string_view kDocumentMacroMain =
     "application/vnd.ms-word.document.macroEnabled.main+xml";
-constexpr std::string_view kDocumentTemplate =
+constexpr std::string_view kDocumentTemplateMain =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
-constexpr std::string_view kDocumentTemplateMacro =
+constexpr std::string_view kDocumentTemplateMacroMain =
     "application/vnd.ms-word.template.macroEnabledTemplate.main+xml";
 
 using enum PackageFormat;
 
 // clang-format off
 constexpr PackageForm kForms[] = {
-    {u"pptx", kPresentation, kPresentation, kPresentationMacro},
-    {u"pptm", kPresentation, kPresentationMacro, kPresentationMacro},
-    {u"ppsx", kPresentation, kSlideshow, kSlideshowMacro},
-    {u"ppsm", kPresentation, kSlideshowMacro, kSlideshowMacro},
-    {u"potx", kPresentation, kPresentationTemplate, kPresentationTemplateMacro},
-    {u"potm", kPresentation, kPresentationTemplateMacro, kPresentationTemplateMacro},
-    {u"docx", kDocument, kDocument, kDocumentMacro},
-    {u"docm", kDocument, kDocumentMacro, kDocumentMacro},
-    {u"dotx", kDocument, kDocumentTemplate, kDocumentTemplateMacro},
-    {u"dotm", kDocument, kDocumentTemplateMacro, kDocumentTemplateMacro},
-    {u"xlsx", kWorkbook, kSheet, kSheetMacro},
-    {u"xlsm", kWorkbook, kSheetMacro, kSheetMacro},
-    {u"xltx", kWorkbook, kSheetTemplate, kSheetTemplateMacro},
-    {u"xltm", kWorkbook, kSheetTemplateMacro, kSheetTemplateMacro},
+    {u"pptx", kPresentation, kPresentationMain, kPresentationMacroMain},
+    {u"pptm", kPresentation, kPresentationMacroMain, kPresentationMacroMain},
+    {u"ppsx", kPresentation, kSlideshowMain, kSlideshowMacroMain},
+    {u"ppsm", kPresentation, kSlideshowMacroMain, kSlideshowMacroMain},
+    {u"potx", kPresentation, kPresentationTemplateMain, kPresentationTemplateMacroMain},
+    {u"potm", kPresentation, kPresentationTemplateMacroMain, kPresentationTemplateMacroMain},
+    {u"docx", kDocument, kDocumentMain, kDocumentMacroMain},
+    {u"docm", kDocument, kDocumentMacroMain, kDocumentMacroMain},
+    {u"dotx", kDocument, kDocumentTemplateMain, kDocumentTemplateMacroMain},
+    {u"dotm", kDocument, kDocumentTemplateMacroMain, kDocumentTemplateMacroMain},
+    {u"xlsx", kWorkbook, kSheetMain, kSheetMacroMain},
+    {u"xlsm", kWorkbook, kSheetMacroMain, kSheetMacroMain},
+    {u"xltx", kWorkbook, kSheetTemplateMain, kSheetTemplateMacroMain},
+    {u"xltm", kWorkbook, kSheetTemplateMacroMain, kSheetTemplateMacroMain},
 };
 // clang-format on
 
