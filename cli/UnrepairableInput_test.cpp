@@ -58,8 +58,9 @@ TEST(UnrepairableInput, EachKindHasItsLineAndStatusAndNothingIsWritten) {
         const CliRun kept = RunCli({"repair", dir / c.name, dir / "previous.pptx"}, dir.Path());
         EXPECT_EQ(kept.status, c.status) << kept.err;
         EXPECT_EQ(platform::ReadWholeFile(dir / "previous.pptx"), "previous result");
-        EXPECT_EQ(FolderNames(dir.Path()),
-                  (std::vector<std::string>{c.name, "previous.pptx", "stderr", "stdout"}));
+        std::vector<std::string> names{c.name, "previous.pptx", "stderr", "stdout"};
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(FolderNames(dir.Path()), names);
     }
 }
 
