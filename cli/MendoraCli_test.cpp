@@ -109,6 +109,42 @@ TEST(MendoraCli, HumanSummarySaysWhatWasDone) {
     EXPECT_NE(run.out.find("written"), std::string::npos) << run.out;
 }
 
+// Every form is taken in any letter case, and the rebuilt content types give
+// its main part the form's type.
+TEST(MendoraCli, EveryFormIsRepairedWithItsMainType) {
+    const struct {
+        const char* name;
+        const char* mainPart;
+        const char* mainType;
+    } cases[] = {
+        {"show.PPSX", "ppt/presentation.xml",
+         "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml"},
+        {"book.xltm", "xl/workbook.xml", "application/vnd.ms-excel.template.macroEnabled.main+xml"},
+        {"text.Dotx", "word/document.xml",
+         "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"},
+    };
+    platform::testing::ScratchFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipBytes zip;  // no [Content_Types].xml: it is rebuilt
+        zip.File("_rels/.rels", kRels);
+        zip.File(c.mainPart, "<root/>");
+        ASSERT_TRUE(platform::WriteWholeFile(dir / c.name, zip.Bytes()));
+        const std::string output = dir / (std::string("fixed-") + c.name);
+        const CliRun run = RunCli({"repair", dir / c.name, output}, dir.Path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string types;
+        for (const auto& e : ReadZip(output)) {
+            if (e.name == "[Content_Types].xml")
+                types = e.data;
+        }
+        EXPECT_NE(types.find(std::string(R"(PartName="/)") + c.mainPart + R"(" ContentType=")" +
+                             c.mainType + "\""),
+                  std::string::npos)
+            << types;
+    }
+}
+
 TEST(MendoraCli, ErrorsAndExitStatus) {
     platform::testing::ScratchFolder dir;
     const std::string good = dir / "good.pptx";
