@@ -13,7 +13,9 @@ const char kUsage[] =
     "Repairs damaged PowerPoint (.pptx), Word (.docx) and Excel (.xlsx) files:\n"
     "salvages every entry that can still be found, rebuilds or mends\n"
     "[Content_Types].xml and _rels/.rels, and writes a repaired copy.\n"
-    "The input is never changed or overwritten.\n"
+    "The input is never changed or overwritten. Every Office Open XML form is\n"
+    "taken, in any letter case: pptx pptm ppsx ppsm potx potm, docx docm dotx\n"
+    "dotm, xlsx xlsm xltx xltm.\n"
     "\n"
     "  -o OUTDIR   write each repaired copy into OUTDIR under its input's name\n"
     "  -j N        repair up to N files at once, each in a process of its own\n"
@@ -22,11 +24,18 @@ const char kUsage[] =
     "  --json      print a machine-readable report on standard output\n"
     "  -q          print nothing but errors\n"
     "\n"
-    "Exit status: 0 when every repaired copy was written, 2 when the command\n"
-    "line is wrong, an input cannot be read or has no accepted ending (pptx,\n"
-    "docx, xlsx, XLSX), or when outputs of a batch collide with its inputs or\n"
-    "with each other (then nothing is written), 1 otherwise; a batch ends with\n"
-    "the highest status of its files.\n";
+    "Exit status:\n"
+    "  0  every repaired copy was written\n"
+    "  1  a repair or a write failed (the line says why)\n"
+    "  2  the command line is wrong, an input cannot be read or has no accepted\n"
+    "     ending, or outputs of a batch collide with its inputs or with each\n"
+    "     other (then nothing is written)\n"
+    "  3  the input is empty\n"
+    "  4  the input is protected by a password\n"
+    "  5  the input is an older binary Office file (.doc, .xls, .ppt) renamed\n"
+    "  6  the input holds no entry of a package, before or after the salvage\n"
+    "For 3 to 6 nothing is written. A batch ends with the highest status of\n"
+    "its files.\n";
 
 namespace {
 

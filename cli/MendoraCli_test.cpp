@@ -109,6 +109,42 @@ TEST(MendoraCli, HumanSummarySaysWhatWasDone) {
     EXPECT_NE(run.out.find("written"), std::string::npos) << run.out;
 }
 
+// Every form is taken in any letter case, and the rebuilt content types give
+// its main part the form's type.
+TEST(MendoraCli, EveryFormIsRepairedWithItsMainType) {
+    const struct {
+        const char* name;
+        const char* mainPart;
+        const char* mainType;
+    } cases[] = {
+        {"show.PPSX", "ppt/presentation.xml",
+         "application/vnd.openxmlformats-officedocument.presentationml.slideshow.main+xml"},
+        {"book.xltm", "xl/workbook.xml", "application/vnd.ms-excel.template.macroEnabled.main+xml"},
+        {"text.Dotx", "word/document.xml",
+         "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"},
+    };
+    platform::testing::ScratchFolder dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZipBytes zip;  // no [Content_Types].xml: it is rebuilt
+        zip.File("_rels/.rels", kRels);
+        zip.File(c.mainPart, "<root/>");
+        ASSERT_TRUE(platform::WriteWholeFile(dir / c.name, zip.Bytes()));
+        const std::string output = dir / (std::string("fixed-") + c.name);
+        const CliRun run = RunCli({"repair", dir / c.name, output}, dir.Path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string types;
+        for (const auto& e : ReadZip(output)) {
+            if (e.name == "[Content_Types].xml")
+                types = e.data;
+        }
+        EXPECT_NE(types.find(std::string(R"(PartName="/)") + c.mainPart + R"(" ContentType=")" +
+                             c.mainType + "\""),
+                  std::string::npos)
+            << types;
+    }
+}
+
 TEST(MendoraCli, ErrorsAndExitStatus) {
     platform::testing::ScratchFolder dir;
     const std::string good = dir / "good.pptx";
@@ -127,7 +163,7 @@ TEST(MendoraCli, ErrorsAndExitStatus) {
         {{"repair", good, dir / "no/such/folder/o.pptx"}, 1, "cannot write"},
         {{"repair", good, good}, 1, "is the input"},
         {{"repair", "-o", dir.Path(), good}, 1, "is the input"},
-        {{"repair", dir / "empty.pptx", dir / "o.pptx"}, 1, "no entries found"},
+        {{"repair", dir / "empty.pptx", dir / "o.pptx"}, 6, "holds no part of a package"},
         {{"repair", "-o", dir / "out", good, dir / "notes.txt"}, 2, "unsupported file type"},
         {{"bogus"}, 2, "unknown command"},
     };
@@ -148,7 +184,7 @@ TEST(MendoraCli, FailedRunLeavesAnExistingOutputAndNoLitter) {
     platform::testing::ScratchFolder dir;
     ASSERT_TRUE(platform::WriteWholeFile(dir / "empty.pptx", "not a zip"));
     ASSERT_TRUE(platform::WriteWholeFile(dir / "o.pptx", "previous result"));
-    EXPECT_EQ(RunCli({"repair", dir / "empty.pptx", dir / "o.pptx"}, dir.Path()).status, 1);
+    EXPECT_EQ(RunCli({"repair", dir / "empty.pptx", dir / "o.pptx"}, dir.Path()).status, 6);
     EXPECT_EQ(platform::ReadWholeFile(dir / "o.pptx"), "previous result");
     DIR* d = ::opendir(dir.Path().c_str());
     while (const dirent* e = ::readdir(d)) {
@@ -332,11 +368,53 @@ TEST(MendoraCli, CannotWriteCarriesItsReason) {
               (std::vector<std::string>{"big.pptx", "previous.pptx", "stderr", "stdout"}));
 }
 
+// What the run says of the bookkeeping parts is what the repair did: one it
+// had to write and could not fails the run with the reason, and no copy is
+// written. Here the file size limit stops the rebuilt `_rels/.rels` (some 400
+// bytes) while every salvaged part fits under it. Standard error goes to a
+// pipe, which the limit does not reach.
+TEST(MendoraCli, ABookkeepingPartThatCannotBeWrittenFailsTheRun) {
+    platform::testing::ScratchFolder dir;
+    ZipBytes zip;
+    zip.File("[Content_Types].xml",
+             R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+             R"(<Default Extension="xml" ContentType="application/xml"/></Types>)");
+    zip.File("ppt/presentation.xml", "<p:presentation/>");
+    zip.File("docProps/core.xml", "<cp:coreProperties/>");
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "in.pptx", zip.Bytes()));
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "out.pptx", "previous result"));
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    const pid_t pid = testing::StartCli({"repair", dir / "in.pptx", dir / "out.pptx"}, dir.Path(),
+                                        {"", ends[1], 300});
+    ::close(ends[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+        err.append(buffer, size_t(got));
+    }
+    ::close(ends[0]);
+    const CliRun run = testing::WaitCli(pid, dir.Path());
+    EXPECT_EQ(run.status, 1) << err;
+    EXPECT_NE(err.find("in.pptx: _rels/.rels could not be written: "), std::string::npos) << err;
+    EXPECT_NE(err.find("File too large"), std::string::npos) << err;
+    EXPECT_EQ(err.find("[Content_Types].xml could not"), std::string::npos) << err;
+    EXPECT_EQ(platform::ReadWholeFile(dir / "out.pptx"), "previous result");
+    EXPECT_EQ(testing::FolderNames(dir.Path()),
+              (std::vector<std::string>{"in.pptx", "out.pptx", "stdout"}));
+}
+
 TEST(MendoraCli, HelpAndVersion) {
     platform::testing::ScratchFolder dir;
     const CliRun help = RunCli({"--help"}, dir.Path());
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: mendora-cli repair"), std::string::npos);
+    for (const char* said :
+         {"ppsm", "dotm", "xltm", "3  the input is empty",
+          "4  the input is protected by a password", "5  the input is an older binary Office file",
+          "6  the input holds no entry of a package"}) {
+        EXPECT_NE(help.out.find(said), std::string::npos) << said;
+    }
     const CliRun version = RunCli({"--version"}, dir.Path());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("mendora-cli ", 0), 0u);

@@ -296,14 +296,15 @@ TEST_F(ParallelBatch, JsonReportOfSeveralJobsParses) {
             {"repair", "--json", "-j", jobs, "-o", dir_ / "out", dir_ / "c.pptx",
              dir_ / "notes.txt", dir_ / "a.pptx", dir_ / "empty.pptx", dir_ / "b.pptx"},
             dir_.Path());
-        EXPECT_EQ(run.status, 2) << run.err;
+        // The highest status of the batch: 6 (no entry at all) over 2.
+        EXPECT_EQ(run.status, 6) << run.err;
         EXPECT_EQ(ReportParsedByPython(dir_ / "stdout"),
                   "c.pptx True False\n"
                   "notes.txt False True\n"
                   "a.pptx True False\n"
                   "empty.pptx False True\n"
                   "b.pptx True False\n"
-                  "2\n")
+                  "6\n")
             << run.out;
     }
 }

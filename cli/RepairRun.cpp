@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <optional>
 #include <sstream>
 
 #include "CreateOfficeFile.h"
 #include "Diagnostics.h"
+#include "ExitStatus.h"
+#include "InputRefusal.h"
 #include "OutputTarget.h"
-#include "PackageCheck.h"
 #include "RunWorkspace.h"
 #include "StagedOutput.h"
 #include "TestGate.h"
@@ -53,24 +53,32 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-struct PartState {
-    bool wellFormed;
-    std::optional<std::string> bytes;
-};
-
-PartState StateOf(const std::string& path) {
-    return {IsWellFormedXml(path), platform::ReadWholeFile(path)};
-}
-
-PartFate FateOf(const PartState& before, const std::string& path) {
-    if (!before.wellFormed) {
-        return PartFate::kRebuilt;
+// The repairer's own word on a bookkeeping part. False, with the reason
+// added to *error, when the part had to be written and was not (or was never
+// looked at).
+bool TakeReport(const PartReport& report, const char* name, PartFate* fate, std::string* error) {
+    switch (report.outcome) {
+        case PartOutcome::kKept:
+            *fate = PartFate::kKept;
+            return true;
+        case PartOutcome::kMended:
+            *fate = PartFate::kMended;
+            return true;
+        case PartOutcome::kRebuilt:
+            *fate = PartFate::kRebuilt;
+            return true;
+        case PartOutcome::kFailed:
+        case PartOutcome::kUnchecked:
+            break;
     }
-    return platform::ReadWholeFile(path) == before.bytes ? PartFate::kKept : PartFate::kMended;
+    *fate = PartFate::kFailed;
+    *error += (error->empty() ? "" : "; ") + std::string(name) + " could not be written: " +
+              (report.error.empty() ? "the repair did not check it" : report.error);
+    return false;
 }
 
-// Checks that need no work: the input can be read, has an accepted ending, and
-// is not the output.
+// Checks that need no work and write nothing: the input can be read, has an
+// accepted ending, holds something the salvage can take, and is not the output.
 bool CheckJob(const RepairJob& job, RepairResult* result) {
     struct stat in {};
     const char* problem = nullptr;
@@ -86,20 +94,25 @@ bool CheckJob(const RepairJob& job, RepairResult* result) {
     }
     if (problem != nullptr || !reason.empty()) {
         result->error = job.input + ": " + (problem != nullptr ? problem : reason.c_str());
-        result->exitStatus = 2;
+        result->exitStatus = exit_status::kRefused;
         return false;
     }
-    if (NewRepairerFor(Utf8ToUtf16(job.input)) == nullptr) {
-        result->error =
-            job.input + ": unsupported file type (accepted endings: pptx, docx, xlsx, XLSX)";
-        result->exitStatus = 2;
+    if (FindPackageForm(Utf8ToUtf16(job.input)) == nullptr) {
+        result->error = job.input + ": unsupported file type (accepted endings, in any letter " +
+                        "case: " + AcceptedExtensions() + ")";
+        result->exitStatus = exit_status::kRefused;
+        return false;
+    }
+    if (const auto refusal = RefuseByContent(job.input)) {
+        result->error = refusal->message;
+        result->exitStatus = refusal->exitStatus;
         return false;
     }
     struct stat out {};
     if (::stat(job.output.c_str(), &out) == 0 && out.st_dev == in.st_dev &&
         out.st_ino == in.st_ino) {
         result->error = job.output + ": is the input; choose another output";
-        result->exitStatus = 1;
+        result->exitStatus = exit_status::kFailed;
         return false;
     }
     return true;
@@ -137,7 +150,7 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     if (!CheckJob(job, result)) {
         return;
     }
-    result->exitStatus = 1;
+    result->exitStatus = exit_status::kFailed;
     const auto target = ResolveOutput(job.output, &result->error);
     if (!target) {
         return;
@@ -163,27 +176,33 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
             return;
         }
         result->error = job.input + ": cannot be read";
-        result->exitStatus = 2;
+        result->exitStatus = exit_status::kRefused;
         return;
     }
     file->ScanFolder(file->workDir, u"");
     const uint64_t salvagedBytes = WorkspaceBytes(*file, &result->entries);
     if (result->entries == 0) {
-        result->error =
-            job.input + ": no entries found: not a ZIP package, or damaged beyond repair";
+        const InputRefusal refusal = NoEntriesFound(job.input);
+        result->error = refusal.message;
+        result->exitStatus = refusal.exitStatus;
         return;
     }
     progress.Phase("repairing", 0);
-    const std::string rels = workspace.Path() + "_rels/.rels";
-    const std::string types = workspace.Path() + "[Content_Types].xml";
-    const PartState relsBefore = StateOf(rels), typesBefore = StateOf(types);
     std::ostringstream diagnostics;
     SetDiagnosticStream(&diagnostics);
     file->RepairPackage();
     SetDiagnosticStream(nullptr);
     result->diagnostics = diagnostics.str();
-    result->relationships = FateOf(relsBefore, rels);
-    result->contentTypes = FateOf(typesBefore, types);
+    std::string failure;
+    const bool relationshipsWritten =
+        TakeReport(file->relationshipsReport, "_rels/.rels", &result->relationships, &failure);
+    const bool contentTypesWritten = TakeReport(file->contentTypesReport, "[Content_Types].xml",
+                                                &result->contentTypes, &failure);
+    if (!relationshipsWritten || !contentTypesWritten) {
+        // Nothing is packed: a package without its bookkeeping does not open.
+        result->error = job.input + ": " + failure;
+        return;
+    }
     progress.Phase("packing", salvagedBytes);
     if (!PackInto(*file, staged, job, result)) {
         return;
@@ -191,7 +210,7 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     struct stat out {};
     result->bytesWritten = ::stat(target->path.c_str(), &out) == 0 ? uint64_t(out.st_size) : 0;
     result->ok = true;
-    result->exitStatus = 0;
+    result->exitStatus = exit_status::kWritten;
 }
 
 }  // namespace
@@ -204,6 +223,8 @@ const char* FateName(PartFate fate) {
             return "mended";
         case PartFate::kRebuilt:
             return "rebuilt";
+        case PartFate::kFailed:
+            return "failed";
     }
     return "?";
 }
@@ -217,7 +238,7 @@ RepairResult RepairOne(const RepairJob& job, Progress& progress) {
         Repair(job, progress, &result);
     } catch (const std::exception& e) {
         result.ok = false;
-        result.exitStatus = 1;
+        result.exitStatus = exit_status::kFailed;
         result.error = job.input + ": " + e.what();
     }
     result.seconds =

@@ -9,13 +9,14 @@
 
 namespace mendora::cli {
 
-// What happened to one of the two bookkeeping parts.
-enum class PartFate { kKept, kMended, kRebuilt };
+// What happened to one of the two bookkeeping parts, as the repairer reports
+// it; kFailed when it had to be written and could not be.
+enum class PartFate { kKept, kMended, kRebuilt, kFailed };
 
 struct RepairResult {
     RepairJob job;
     bool ok = false;
-    int exitStatus = 0;  // 0 written, 2 unreadable or unsupported input, 1 any other failure
+    int exitStatus = 0;  // one of ExitStatus.h
     std::string error;   // one line, when not ok
     size_t entries = 0;  // files salvaged
     PartFate contentTypes = PartFate::kKept;

@@ -26,6 +26,8 @@ std::string PartSentence(const char* name, PartFate fate) {
             return std::string(name) + " rebuilt";
         case PartFate::kMended:
             return std::string(name) + " mended";
+        case PartFate::kFailed:
+            return std::string(name) + " failed";
         case PartFate::kKept:
             break;
     }
@@ -51,7 +53,8 @@ std::string JsonReport(const std::vector<RepairResult>& results, int exitStatus)
         out += i ? ",\n    {" : "\n    {";
         out += "\"input\": " + JsonString(r.job.input) +
                ", \"output\": " + JsonString(r.job.output) +
-               ", \"ok\": " + (r.ok ? "true" : "false");
+               ", \"ok\": " + (r.ok ? "true" : "false") +
+               ", \"exitStatus\": " + std::to_string(r.exitStatus);
         if (r.ok) {
             out += ", \"entries\": " + std::to_string(r.entries) + ", \"contentTypes\": \"" +
                    FateName(r.contentTypes) + "\", \"relationships\": \"" +

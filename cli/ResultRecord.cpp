@@ -46,7 +46,7 @@ public:
 
     bool GetFate(PartFate* fate) {
         uint8_t value = 0;
-        if (!Get(&value) || value > uint8_t(PartFate::kRebuilt)) {
+        if (!Get(&value) || value > uint8_t(PartFate::kFailed)) {
             return false;
         }
         *fate = PartFate(value);

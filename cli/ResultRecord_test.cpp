@@ -11,11 +11,11 @@ RepairResult Sample(bool ok) {
     RepairResult r;
     r.job = {"in.pptx", "out/in.pptx"};
     r.ok = ok;
-    r.exitStatus = ok ? 0 : 2;
+    r.exitStatus = ok ? 0 : 4;
     r.error = ok ? "" : std::string("in.pptx: bad\0byte \xff\n", 20);
     r.entries = 123456789012ull;
     r.contentTypes = PartFate::kRebuilt;
-    r.relationships = PartFate::kMended;
+    r.relationships = ok ? PartFate::kMended : PartFate::kFailed;
     r.bytesWritten = (1ull << 40) + 7;
     r.seconds = 12.625;
     r.diagnostics = std::string(100000, 'd') + "\n";  // more than a pipe holds at once

@@ -43,9 +43,9 @@ bool WantsProgress(const CliOptions& options, const RepairJob& job) {
            st.st_size >= kProgressThreshold;
 }
 
-// Exit status of the whole run: 2 wins over 1, 1 over 0.
+// Exit status of the whole run: the highest of its files' (ExitStatus.h).
 int Worst(int a, int b) {
-    return a == 2 || b == 2 ? 2 : (a == 1 || b == 1 ? 1 : 0);
+    return std::max(a, b);
 }
 
 int stdoutError = 0;  // why standard output first failed, 0 while it has not

@@ -104,7 +104,7 @@ TEST(CorpusContentTypes, RebuiltTypesAgreeWithTheOriginals) {
     testing::CapturedDiagnostics quiet;
     for (const std::string& path :
          platform::testing::SoundPackages(platform::testing::CorpusDir(MENDORA_CORPUS_DIR))) {
-        if (NewRepairerFor(platform::Utf8ToUtf16(path)) == nullptr)
+        if (FindPackageForm(platform::Utf8ToUtf16(path)) == nullptr)
             continue;
         SCOPED_TRACE(path);
         const Package original = ReadPackage(path);

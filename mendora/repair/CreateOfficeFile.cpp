@@ -27,6 +27,23 @@ std::unique_ptr<COfficeFile> NewRepairerFor(const std::u16string& path) {
     return nullptr;
 }
 
+std::unique_ptr<COfficeFile> NewRepairerFor(const PackageForm& form) {
+    std::unique_ptr<COfficeFile> file;
+    switch (form.format) {
+        case PackageFormat::kPresentation:
+            file = std::make_unique<CPowerpoint>();
+            break;
+        case PackageFormat::kDocument:
+            file = std::make_unique<CWordFile>();
+            break;
+        case PackageFormat::kWorkbook:
+            file = std::make_unique<CExcelFile>();
+            break;
+    }
+    file->form = &form;
+    return file;
+}
+
 std::optional<std::u16string> DefaultWorkspace(std::string* err) {
     const auto temp = platform::PrivateTempFolder(err);
     if (!temp) {
@@ -39,12 +56,10 @@ std::optional<std::u16string> DefaultWorkspace(std::string* err) {
     return platform::Utf8ToUtf16(workspace + "/");
 }
 
-std::unique_ptr<COfficeFile> CreateOfficeFile(const std::u16string& path,
-                                              const std::u16string& workDir) {
-    std::unique_ptr<COfficeFile> file = NewRepairerFor(path);
-    if (file == nullptr) {
-        return nullptr;
-    }
+namespace {
+
+std::unique_ptr<COfficeFile> Salvage(std::unique_ptr<COfficeFile> file, const std::u16string& path,
+                                     const std::u16string& workDir) {
     file->workDir = workDir;
     DeleteFolderContents(workDir);
     file->packagePath = path;
@@ -54,15 +69,27 @@ std::unique_ptr<COfficeFile> CreateOfficeFile(const std::u16string& path,
     return file;
 }
 
+}  // namespace
+
+std::unique_ptr<COfficeFile> CreateOfficeFile(const std::u16string& path,
+                                              const std::u16string& workDir) {
+    const PackageForm* form = FindPackageForm(path);
+    if (form == nullptr) {
+        return nullptr;
+    }
+    return Salvage(NewRepairerFor(*form), path, workDir);
+}
+
 std::unique_ptr<COfficeFile> CreateOfficeFile(const std::u16string& path) {
-    if (NewRepairerFor(path) == nullptr) {
+    std::unique_ptr<COfficeFile> file = NewRepairerFor(path);
+    if (file == nullptr) {
         return nullptr;  // refused before the workspace is touched
     }
     const auto workspace = DefaultWorkspace(nullptr);
     if (!workspace) {
         return nullptr;
     }
-    return CreateOfficeFile(path, *workspace);
+    return Salvage(std::move(file), path, *workspace);
 }
 
 }  // namespace mendora

@@ -16,6 +16,10 @@ std::optional<std::string_view> FirstRow(const FormatProfile& profile, std::u16s
         const std::u16string fragment =
             foldCase ? LowerAscii(row.fragment) : std::u16string(row.fragment);
         if (name.find(fragment) != std::u16string::npos) {
+            if (traits.form != nullptr && row.contentType == profile.mainContentType) {
+                return traits.hasVbaProject ? traits.form->macroMainContentType
+                                            : traits.form->mainContentType;
+            }
             if (traits.hasVbaProject && !row.macroContentType.empty()) {
                 return row.macroContentType;
             }

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "PackageForm.h"
+
 namespace mendora {
 
 // One row of a part table: a part whose name (with its leading "/") contains
@@ -31,6 +33,10 @@ struct BinaryTypeRow {
 // What is known of the whole package when one part is typed.
 struct PackageTraits {
     bool hasVbaProject = false;
+    // The form the package came in: its main part (the row that gives the
+    // profile's main content type) is typed as the form requires. None: the
+    // rows' own types.
+    const PackageForm* form = nullptr;
 };
 
 struct FormatProfile {

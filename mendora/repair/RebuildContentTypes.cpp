@@ -69,6 +69,7 @@ public:
         AddDefault("xml", "application/xml");
         traits_.hasVbaProject = std::any_of(file.partList.begin(), file.partList.end(),
                                             [](auto& n) { return n.ends_with(u"vbaProject.bin"); });
+        traits_.form = file.form;
     }
 
     void Type(const std::u16string& name) {
