@@ -7,10 +7,19 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "EntryName.h"
 
 namespace plexarc {
+namespace {
+
+platform::UniqueFd OpenFolder(int at, const std::string& name) {
+    return platform::UniqueFd(
+        ::openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+}  // namespace
 
 DestinationFolder::DestinationFolder(const std::string& destDir) {
     const size_t slash = destDir.rfind('/');
@@ -48,15 +57,23 @@ DestinationFolder::Parent DestinationFolder::OpenFolders(const std::string& rela
         if (pathLength >= PATH_MAX) {
             return {-1, ENAMETOOLONG};
         }
-        int makeError = 0;
-        if (make && ::mkdirat(at, component.c_str(), 0777) != 0 && errno != EEXIST) {
-            makeError = errno;
+        // `at` belongs to folderFd until the next folder is open.
+        platform::UniqueFd next = OpenFolder(at, component);
+        if (!next.IsOpen() && errno == ENOENT && make) {
+            if (foldersMade_ >= kFolderBudget) {
+                return {-1, EMLINK};
+            }
+            if (::mkdirat(at, component.c_str(), 0777) == 0) {
+                ++foldersMade_;
+            } else if (errno != EEXIST) {
+                return {-1, errno};
+            }
+            next = OpenFolder(at, component);
         }
-        folderFd = platform::UniqueFd(
-            ::openat(at, component.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!folderFd.IsOpen()) {
-            return {-1, makeError != 0 ? makeError : errno};
+        if (!next.IsOpen()) {
+            return {-1, errno};
         }
+        folderFd = std::move(next);
         at = folderFd.Get();
         pathLength += 1;  // the separator before the next component
     }

@@ -24,6 +24,13 @@ struct OpenedFile {
 // it, and what follows that "/" is put before every entry name.
 class DestinationFolder {
 public:
+    // How many folders one salvage may make. Office packages hold a few dozen;
+    // a crafted one can name a new folder every two bytes, and making and
+    // later removing hundreds of thousands of folders takes minutes on a
+    // journaled disk. An entry whose folders would go past the budget is not
+    // written (errno EMLINK), like an entry whose name cannot be created.
+    static constexpr size_t kFolderBudget = 1024;
+
     explicit DestinationFolder(const std::string& destDir);
 
     // Makes the folders on the entry's path: the components before its last
@@ -52,6 +59,7 @@ private:
     int rootError_;            // why it did not open
     std::string prefix_;       // what follows that "/", put before every name
     size_t rootLength_;        // length of the root's path, for the PATH_MAX rule
+    size_t foldersMade_ = 0;   // against kFolderBudget
     // The folder last opened (its relative path with the trailing "/"), kept
     // while entries of one folder follow each other.
     std::string cachedFolders_;

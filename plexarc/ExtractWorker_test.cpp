@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "DestinationFolder.h"
 #include "testing/SalvageFixture.h"
 #include "testing/ZipBytes.h"
 
@@ -241,7 +242,8 @@ uint64_t PeakMemoryKb() {
 // 32,500 one-letter folders in a 64 KB package. Making each folder by its full
 // path would walk all the earlier ones again, and keeping every prefix as a
 // string would hold about a gigabyte: half a minute and 2 GB for this one entry.
-// The folders that fit in PATH_MAX are made all the same, and the entry is listed.
+// The folders are made up to the folder budget (fewer than fit in PATH_MAX),
+// and the entry is listed.
 TEST_F(Extract, DeepNameCostsNeitherSecondsNorGigabytes) {
     std::string deep;
     while (deep.size() < 65000) {
@@ -256,8 +258,29 @@ TEST_F(Extract, DeepNameCostsNeitherSecondsNorGigabytes) {
     EXPECT_LT(PeakMemoryKb() - memoryBefore, 256u * 1024) << "kilobytes";
     EXPECT_EQ(Listed()[0], deep + "x.xml");
     // "d/d/.../d" of k folders is 2k - 1 bytes after dest_.
-    EXPECT_EQ(NestedFolders(dest_, "d"), (PATH_MAX - dest_.size()) / 2)
-        << "every folder whose path fits in PATH_MAX, and none past it";
+    ASSERT_LT(DestinationFolder::kFolderBudget, (PATH_MAX - dest_.size()) / 2);
+    EXPECT_EQ(NestedFolders(dest_, "d"), DestinationFolder::kFolderBudget)
+        << "as many folders as the budget allows, and none past it";
+}
+
+// A crafted package can name a new folder every two bytes; making and removing
+// them all is what makes such a package slow. Past the budget an entry that
+// needs a new folder is listed but not written; entries in folders that exist
+// are still written, and the salvage succeeds.
+TEST_F(Extract, FoldersPastTheBudgetCostOnlyTheirEntries) {
+    ZipBytes zip;
+    const size_t folders = DestinationFolder::kFolderBudget + 50;
+    for (size_t i = 0; i < folders; ++i) {
+        zip.File("f" + std::to_string(i) + "/x.xml", "<x/>");
+    }
+    zip.File("f0/late.xml", "<late/>");
+    ASSERT_TRUE(Salvage(zip.Bytes(ZipBytes::kNoDirectory)));
+    EXPECT_EQ(Listed().size(), folders + 1 + 2) << "every entry and the two package parts";
+    EXPECT_EQ(Extracted("f0/x.xml"), "<x/>");
+    EXPECT_EQ(Extracted("f" + std::to_string(DestinationFolder::kFolderBudget - 1) + "/x.xml"),
+              "<x/>");
+    EXPECT_FALSE(IsFolder("f" + std::to_string(DestinationFolder::kFolderBudget) + "/"));
+    EXPECT_EQ(Extracted("f0/late.xml"), "<late/>");
 }
 
 TEST_F(Extract, BackslashSeparatorsAreReadAsSlashes) {
