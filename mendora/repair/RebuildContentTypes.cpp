@@ -41,6 +41,36 @@ using tinyxml2::XMLElement;
 constexpr char kNamespace[] = "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr char16_t kSelf[] = u"[Content_Types].xml";
 
+// A part name as an Override may carry it. XML cannot hold control characters
+// or bytes that are not UTF-8 (kept in the name as U+DC80+byte), so those are
+// written as a URI writes them, "%" and two hex digits, and the rest as stored:
+// a salvaged part whose name holds them still gets its type, and the rebuilt
+// list stays well-formed.
+std::string PartNameAttribute(std::u16string_view partName) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::u16string kept;
+    std::string out;
+    const auto flush = [&] {
+        out += platform::Utf16ToUtf8(kept);
+        kept.clear();
+    };
+    for (const char16_t unit : partName) {
+        const bool rawByte = unit >= 0xDC80 && unit <= 0xDCFF;
+        if (!rawByte && unit >= 0x20 && unit != 0x7F && unit != 0xFFFE && unit != 0xFFFF) {
+            kept.push_back(unit);
+            continue;
+        }
+        flush();
+        const std::string bytes =
+            rawByte ? std::string(1, char(unit - 0xDC00)) : platform::Utf16ToUtf8(std::u16string(1, unit));
+        for (const unsigned char byte : bytes) {
+            out += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+        }
+    }
+    flush();
+    return out;
+}
+
 // An extension a Default element may name and whose derived content type is a
 // valid media type: ASCII letters, digits and a few marks, nothing else.
 bool IsPlainExtension(std::u16string_view extension) {
@@ -157,7 +187,7 @@ private:
             return;
         }
         XMLElement* element = doc_.NewElement("Override");
-        element->SetAttribute("PartName", platform::Utf16ToUtf8(partName).c_str());
+        element->SetAttribute("PartName", PartNameAttribute(partName).c_str());
         element->SetAttribute("ContentType", std::string(type).c_str());
         types_->InsertEndChild(element);
     }
@@ -197,7 +227,7 @@ std::string CheckTypes(const std::string& text, const COfficeFile& file) {
             continue;
         }
         const std::string extension = LowerAscii(platform::Utf16ToUtf8(std::u16string(platform::ExtensionOf(name))));
-        if (!overrides.contains(LowerAscii("/" + name8)) &&
+        if (!overrides.contains(LowerAscii(PartNameAttribute(u"/" + name))) &&
             (extension.empty() || !defaults.contains(extension))) {
             return "no content type for " + name8;
         }

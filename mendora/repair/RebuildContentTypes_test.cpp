@@ -254,6 +254,26 @@ TEST(RebuildContentTypes, EveryPackedFileHasExactlyOneType) {
     EXPECT_EQ(ws.Read("[Content_Types].xml").find(R"(Extension="")"), std::string::npos);
 }
 
+// XML cannot carry control characters or bytes that are not UTF-8; a salvaged
+// part whose name holds them is typed through a percent-encoded Override, and
+// the list stays well-formed instead of failing the repair.
+TEST(RebuildContentTypes, NamesXmlCannotHoldArePercentEncoded) {
+    Workspace ws;
+    ws.Add("ppt/media/bad\x01name");
+    ws.Add("ppt/media/caf\xE9\x7F");
+    ws.Add("ppt/media/gr\xC3\xBC\xC3\x9F");  // UTF-8 stays as it is
+    ws.Add("ppt/presentation.xml");
+    CPowerpoint file;
+    ws.Attach(file);
+    CapturedDiagnostics quiet;
+    std::string err;
+    ASSERT_TRUE(file.RebuildContentTypes(&err)) << err;
+    const std::string text = ws.Read("[Content_Types].xml");
+    EXPECT_NE(text.find(R"(PartName="/ppt/media/bad%01name")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"(PartName="/ppt/media/caf%E9%7F")"), std::string::npos) << text;
+    EXPECT_NE(text.find("PartName=\"/ppt/media/gr\xC3\xBC\xC3\x9F\""), std::string::npos) << text;
+}
+
 TEST(RebuildContentTypes, StoredNamesDifferingOnlyInCaseGetOneOverride) {
     Workspace ws;
     ws.AddAll({"ppt/slides/slide1.xml", "ppt/slides/SLIDE1.XML"});
