@@ -8,7 +8,9 @@
 // cuts at awkward places, streamed entries (deflated and stored, with and
 // without a descriptor signature, 32- and 64-bit sizes), embedded packages,
 // damaged sizes, unknown methods, names that try to leave the folder or are
-// not UTF-8, and inputs crafted to make one step cost the square of their size.
+// not UTF-8, inputs crafted to make one step cost the square of their size, and
+// bookkeeping parts that are in each other's way, refused by strict readers, or
+// huge once inflated.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -208,6 +210,40 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
             zip.File(name, "<n/>");
         }
         seeds.emplace_back("names-not-quite-utf8", zip.Bytes());
+    }
+    {
+        // Bookkeeping parts in each other's way, a package-level folder entry
+        // where a part should be, names without extensions, a top-level
+        // Thumbs.db, parts stored in another letter case.
+        ZipBytes zip;
+        zip.Folder("[Content_Types].xml/");
+        zip.File("_rels", "a file where the folder should be");
+        zip.File("ppt.d/media/image2", "\x89PNG\r\n\x1a\n");
+        zip.File("Thumbs.db", "thumbs");
+        zip.File("xl/WorkBook.xml", "<workbook/>");
+        zip.File("xl/STYLES.XML", "<styleSheet/>");
+        zip.File("word/glossary/document.xml", "<w:glossaryDocument/>");
+        seeds.emplace_back("parts-in-the-way", zip.Bytes());
+    }
+    {
+        // Relationships that readers refuse though a lax parser takes them: an
+        // internal subset, an undefined entity, a name starting with ":".
+        ZipBytes zip;
+        zip.File("[Content_Types].xml", "<?xml version=\"1.0\"?><!DOCTYPE T [<!ENTITY e \"x\">]><Types/>");
+        zip.File("_rels/.rels", "<Relationships>&undefined;<:r/></Relationships>");
+        zip.File("ppt/presentation.xml", "<p:presentation/>");
+        seeds.emplace_back("bookkeeping-parts-readers-refuse", zip.Bytes());
+    }
+    {
+        // A [Content_Types].xml that inflates to a great many empty elements.
+        std::string many;
+        for (int i = 0; i < 200000; ++i) {
+            many += "<a/>";
+        }
+        ZipBytes zip;
+        zip.File("[Content_Types].xml", "<Types>" + many + "</Types>");
+        zip.File("ppt/presentation.xml", "<p:presentation/>");
+        seeds.emplace_back("content-types-of-many-elements", zip.Bytes());
     }
     return seeds;
 }
