@@ -1,0 +1,23 @@
+// SlideSize.h -- the slide size of a presentation that lost ppt/presentation.xml
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mendora {
+
+struct SlideSize {
+    int64_t cx;
+    int64_t cy;
+};
+
+// Only the presentation part states the slide size, but two surviving parts
+// imply it: a slide master's title and body placeholders are centred across
+// the slide, so twice the left offset plus the width of both gives the slide
+// width when they agree; and the slide image placeholder of the notes master
+// has the slide's proportions. Paths are empty for parts that are not there.
+// What is not implied comes from 16:9 (12192000 x 6858000 EMU), the default
+// of current writers.
+SlideSize InferSlideSize(const std::string& masterPath, const std::string& notesMasterPath);
+
+}  // namespace mendora
