@@ -13,6 +13,7 @@
 
 #include "CreateOfficeFile.h"
 #include "Diagnostics.h"
+#include "LostMainPart.h"
 #include "OutputTarget.h"
 #include "PackageCheck.h"
 #include "RunWorkspace.h"
@@ -184,6 +185,9 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     result->diagnostics = diagnostics.str();
     result->relationships = FateOf(relsBefore, rels);
     result->contentTypes = FateOf(typesBefore, types);
+    if (ReportLostMainPart(*file, result)) {
+        return;
+    }
     progress.Phase("packing", salvagedBytes);
     if (!PackInto(*file, staged, job, result)) {
         return;

@@ -1,0 +1,18 @@
+// LostMainPart.cpp -- refuse to write a copy whose main part is lost
+#include "LostMainPart.h"
+
+#include <string>
+
+namespace mendora::cli {
+
+bool ReportLostMainPart(const COfficeFile& file, RepairResult* result) {
+    if (file.lostMainPart.empty()) {
+        return false;
+    }
+    result->error = result->job.input + ": not repaired: " + file.mainPartReport.error + " (" +
+                    std::to_string(result->entries) + " parts salvaged); nothing written";
+    result->exitStatus = 1;
+    return true;
+}
+
+}  // namespace mendora::cli
