@@ -1,7 +1,6 @@
-// AddedFiles.cpp -- find the files a repair added to the salvage folder
+// AddedFiles.cpp -- find the rebuilt main parts the packing list does not name
 #include "AddedFiles.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,7 +14,12 @@ namespace {
 
 using FileId = std::pair<dev_t, ino_t>;
 
-constexpr int kMaxDepth = 64;
+constexpr const char16_t* kRebuildable[] = {
+    u"xl/workbook.xml",
+    u"xl/_rels/workbook.xml.rels",
+    u"ppt/presentation.xml",
+    u"ppt/_rels/presentation.xml.rels",
+};
 
 std::set<FileId> ListedFiles(const PackingList& list) {
     std::set<FileId> ids;
@@ -26,35 +30,6 @@ std::set<FileId> ListedFiles(const PackingList& list) {
         }
     }
     return ids;
-}
-
-void Walk(const std::string& root, const std::string& prefix, int depth,
-          const std::set<FileId>& listed, std::vector<AddedFile>* out) {
-    DIR* dir = ::opendir((root + prefix).c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
-        const std::string relative = prefix + name;
-        struct stat st {};
-        if (::lstat((root + relative).c_str(), &st) != 0) {
-            continue;
-        }
-        if (S_ISDIR(st.st_mode) && depth < kMaxDepth) {
-            Walk(root, relative + "/", depth + 1, listed, out);
-        } else if (S_ISREG(st.st_mode) && !listed.contains({st.st_dev, st.st_ino})) {
-            out->push_back({relative, root + relative});
-        }
-    }
 }
 
 }  // namespace
@@ -68,7 +43,26 @@ std::vector<AddedFile> AddedFiles(const PackingList& list) {
     if (!root.ends_with('/')) {
         root += '/';
     }
-    Walk(root, "", 0, ListedFiles(list), &added);
+    std::set<FileId> listed;
+    bool listedRead = false;
+    for (const char16_t* name : kRebuildable) {
+        const auto& names = list.entryNames;
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            continue;
+        }
+        const std::string name8 = platform::Utf16ToUtf8(name);
+        struct stat st {};
+        if (::lstat((root + name8).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        if (!listedRead) {
+            listed = ListedFiles(list);  // only when a rebuilt part is there at all
+            listedRead = true;
+        }
+        if (!listed.contains({st.st_dev, st.st_ino})) {
+            added.push_back({name8, root + name8});
+        }
+    }
     return added;
 }
 

@@ -1,5 +1,4 @@
-// AddedFiles_test.cpp -- files a caller adds to the salvage folder are packed after the salvaged
-// ones
+// AddedFiles_test.cpp -- a rebuilt main part no entry names is packed, and nothing else is
 #include "AddedFiles.h"
 
 #include <unistd.h>
@@ -10,34 +9,48 @@
 namespace plexarc {
 namespace {
 
-class AddedFilesTest : public testing::SalvageFixture {};
-
-TEST_F(AddedFilesTest, NewRegularFilesArePackedOnceInNameOrder) {
-    testing::ZipBytes zip;
-    zip.File("b.xml", "<b/>");
-    zip.File("dir\\c.xml", "<c/>");  // salvaged to dir/c.xml: not a new file
-    ASSERT_TRUE(Salvage(zip.Bytes()));
-    ASSERT_TRUE(platform::MakeFolder(dest_ + "x"));
-    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "x/new.xml", "<new/>"));
-    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "a.xml", "<a/>"));
-    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "[Content_Types].xml", "<Types/>"));
-    ASSERT_EQ(::symlink("b.xml", (dest_ + "link.xml").c_str()), 0);
-    ASSERT_EQ(::symlink("/etc", (dest_ + "x/etc").c_str()), 0);
-    const std::string output = scratch_ / "out.zip";
-    ASSERT_TRUE(icompress(output.c_str()));
-    std::vector<std::string> names;
-    for (const auto& e : testing::ReadZip(output)) {
-        names.push_back(e.name + "=" + e.data);
+class AddedFilesTest : public testing::SalvageFixture {
+protected:
+    std::vector<std::string> Packed() {
+        const std::string output = scratch_ / "out.zip";
+        EXPECT_TRUE(icompress(output.c_str()));
+        std::vector<std::string> names;
+        for (const auto& e : testing::ReadZip(output)) {
+            names.push_back(e.name + "=" + e.data);
+        }
+        return names;
     }
-    const std::vector<std::string> listed = Listed();
-    ASSERT_EQ(listed.size(), 4u);  // b.xml, dir\c.xml, the two bookkeeping parts
-    EXPECT_EQ(names.size(), 6u);
-    EXPECT_EQ(names[4], "a.xml=<a/>");
-    EXPECT_EQ(names[5], "x/new.xml=<new/>");
+};
+
+TEST_F(AddedFilesTest, RebuiltMainPartsArePackedAfterTheListOthersNot) {
+    testing::ZipBytes zip;
+    zip.File("[Content_Types].xml", "<Types/>");
+    zip.File("_rels/.rels", "<Relationships/>");
+    zip.File("xl/worksheets/sheet1.xml", "<worksheet/>");
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    ASSERT_TRUE(platform::MakeFolder(dest_ + "xl/_rels"));
+    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "xl/_rels/workbook.xml.rels", "<R/>"));
+    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "xl/workbook.xml", "<workbook/>"));
+    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "xl/stray.xml", "<not a main part/>"));
+    ASSERT_TRUE(platform::MakeFolder(dest_ + "ppt"));
+    ASSERT_EQ(::symlink("/etc/passwd", (dest_ + "ppt/presentation.xml").c_str()), 0);
+    EXPECT_EQ(Packed(), (std::vector<std::string>{
+                            "[Content_Types].xml=<Types/>", "_rels/.rels=<Relationships/>",
+                            "xl/worksheets/sheet1.xml=<worksheet/>", "xl/workbook.xml=<workbook/>",
+                            "xl/_rels/workbook.xml.rels=<R/>"}));
+}
+
+TEST_F(AddedFilesTest, ListedMainPartIsPackedOnce) {
+    testing::ZipBytes zip;
+    zip.File("ppt\\presentation.xml", "<p/>");  // salvaged to ppt/presentation.xml
+    zip.File("xl/workbook.xml", "<w/>");
+    ASSERT_TRUE(Salvage(zip.Bytes()));
+    EXPECT_EQ(Packed().size(), 4u);  // the two, then the two bookkeeping parts
 }
 
 TEST_F(AddedFilesTest, ListBuiltByHandOrEmptiedAddsNothing) {
-    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "a.xml", "<a/>"));
+    ASSERT_TRUE(platform::MakeFolder(dest_ + "xl"));
+    ASSERT_TRUE(platform::WriteWholeFile(dest_ + "xl/workbook.xml", "<w/>"));
     PackingList list;
     list.Append(u"b.xml", platform::Utf8ToUtf16(dest_ + "b.xml"));
     EXPECT_TRUE(AddedFiles(list).empty());
