@@ -236,16 +236,35 @@ TEST(LostPresentation, IsRebuiltFromItsSlidesAndMasters) {
     EXPECT_NE(ws.Read("[Content_Types].xml").find("/ppt/presentation.xml"), std::string::npos);
 }
 
-TEST(LostPresentation, SlideSizeIsWideWhenNoPartImpliesIt) {
-    Workspace ws;
-    ws.Add("ppt/slides/slide1.xml", kSlide);
-    ws.Add("ppt/slideMasters/slideMaster1.xml", "<p:sldMaster/>");
-    CPowerpoint file;
-    ws.Attach(file);
-    file.RepairPackage();
-    EXPECT_NE(ws.Read("ppt/presentation.xml").find(R"(<p:sldSz cx="12192000" cy="6858000"/>)"),
-              std::string::npos)
-        << ws.Read("ppt/presentation.xml");
+TEST(LostPresentation, SlideSizeFromTheMastersThatSurvive) {
+    std::string wideNotes = kNotesMaster;
+    wideNotes.replace(wideNotes.find("3429000"), 7, "2571750");  // 16:9
+    struct Case {
+        std::string master, notesMaster, size;
+    } cases[] = {
+        {"<p:sldMaster/>", "", R"(cx="12192000" cy="6858000")"},
+        {"", wideNotes, R"(cx="12192000" cy="6858000")"},
+        {kMaster, "", R"(cx="9144000" cy="6858000")"},  // 16:9 would cut the body off
+        // A notes master left 16:9 while the slides are 4:3.
+        {kMaster, wideNotes, R"(cx="9144000" cy="6858000")"},
+    };
+    for (const Case& c : cases) {
+        Workspace ws;
+        ws.Add("ppt/slides/slide1.xml", kSlide);
+        if (!c.master.empty()) {
+            ws.Add("ppt/slideMasters/slideMaster1.xml", c.master);
+        }
+        if (!c.notesMaster.empty()) {
+            ws.Add("ppt/notesMasters/notesMaster1.xml", c.notesMaster);
+        }
+        CPowerpoint file;
+        ws.Attach(file);
+        file.RepairPackage();
+        EXPECT_NE(ws.Read("ppt/presentation.xml").find("<p:sldSz " + c.size + "/>"),
+                  std::string::npos)
+            << c.master.substr(0, 20) << " / " << c.notesMaster.substr(0, 20) << "\n"
+            << ws.Read("ppt/presentation.xml");
+    }
 }
 
 struct LostCase {

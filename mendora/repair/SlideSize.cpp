@@ -3,6 +3,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -87,7 +88,27 @@ const XMLElement* ShapeTree(tinyxml2::XMLDocument& doc, const std::string& path)
     return Child(Child(doc.RootElement(), "cSld"), "spTree");
 }
 
-std::optional<int64_t> MasterWidth(const std::string& masterPath) {
+// The lowest bottom edge of any placeholder of the shape tree: the slide is at least this tall.
+int64_t LowestBottom(const XMLElement* tree) {
+    int64_t lowest = 0;
+    for (const XMLElement* sp = tree->FirstChildElement(); sp != nullptr;
+         sp = sp->NextSiblingElement()) {
+        const XMLElement* xfrm = Child(Child(sp, "spPr"), "xfrm");
+        const auto y = Number(Child(xfrm, "off"), "y");
+        const auto cy = Number(Child(xfrm, "ext"), "cy");
+        if (y && cy) {
+            lowest = std::max(lowest, *y + *cy);
+        }
+    }
+    return lowest;
+}
+
+struct MasterFrame {
+    int64_t width;
+    int64_t lowestBottom;
+};
+
+std::optional<MasterFrame> MasterSpan(const std::string& masterPath) {
     tinyxml2::XMLDocument doc;
     const XMLElement* tree = ShapeTree(doc, masterPath);
     if (tree == nullptr) {
@@ -102,7 +123,23 @@ std::optional<int64_t> MasterWidth(const std::string& masterPath) {
     if (width != 2 * body->x + body->cx || width < kMinSide) {
         return std::nullopt;
     }
-    return width;
+    return MasterFrame{width, LowestBottom(tree)};
+}
+
+// The height for a slide `width` wide: by the notes image's proportions when
+// the master's placeholders fit in it (a notes master is not always redrawn
+// when the slides change shape), else by the first common shape they fit in.
+int64_t HeightFor(const MasterFrame& frame, std::optional<double> ratio) {
+    if (ratio && std::llround(double(frame.width) / *ratio) >= frame.lowestBottom) {
+        return std::llround(double(frame.width) / *ratio);
+    }
+    for (const double common : {16.0 / 9.0, 16.0 / 10.0, 4.0 / 3.0}) {
+        const int64_t height = std::llround(double(frame.width) / common);
+        if (height >= frame.lowestBottom) {
+            return height;
+        }
+    }
+    return frame.width * kWide.cy / kWide.cx;
 }
 
 // Width over height of the notes master's slide image.
@@ -113,7 +150,14 @@ std::optional<double> NotesImageRatio(const std::string& notesMasterPath) {
     if (!image || image->cx == 0 || image->cy == 0) {
         return std::nullopt;
     }
-    return double(image->cx) / double(image->cy);
+    // A drawn image is off by a few EMU; a common shape within half a percent is meant.
+    const double ratio = double(image->cx) / double(image->cy);
+    for (const double common : {16.0 / 9.0, 16.0 / 10.0, 4.0 / 3.0}) {
+        if (std::abs(ratio - common) < common * 0.005) {
+            return common;
+        }
+    }
+    return ratio;
 }
 
 bool InBounds(const SlideSize& size) {
@@ -123,13 +167,11 @@ bool InBounds(const SlideSize& size) {
 }  // namespace
 
 SlideSize InferSlideSize(const std::string& masterPath, const std::string& notesMasterPath) {
-    const auto width = MasterWidth(masterPath);
+    const auto frame = MasterSpan(masterPath);
     const auto ratio = NotesImageRatio(notesMasterPath);
     SlideSize size = kWide;
-    if (width && ratio) {
-        size = {*width, std::llround(double(*width) / *ratio)};
-    } else if (width) {
-        size = {*width, *width * kWide.cy / kWide.cx};
+    if (frame) {
+        size = {frame->width, HeightFor(*frame, ratio)};
     } else if (ratio) {
         size = {std::llround(double(kWide.cy) * *ratio), kWide.cy};
     }
