@@ -14,6 +14,7 @@
 #include "Diagnostics.h"
 #include "ExitStatus.h"
 #include "InputRefusal.h"
+#include "LostMainPart.h"
 #include "OutputTarget.h"
 #include "RunWorkspace.h"
 #include "StagedOutput.h"
@@ -201,6 +202,9 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     if (!relationshipsWritten || !contentTypesWritten) {
         // Nothing is packed: a package without its bookkeeping does not open.
         result->error = job.input + ": " + failure;
+        return;
+    }
+    if (ReportLostMainPart(*file, result)) {
         return;
     }
     progress.Phase("packing", salvagedBytes);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "AddedFiles.h"
 #include "PackMethod.h"
 #include "PackedNameFlags.h"
 #include "platform/Files.h"
@@ -77,6 +78,9 @@ bool PackPackage(const std::string& outputPath, const PackingList& list) {
         const std::string name = platform::Utf16ToUtf8(list.entryNames[i]);
         foreignNames = foreignNames || !platform::IsValidUtf8(name);
         AddOne(archive, name, list.entryPaths[i]);
+    }
+    for (const AddedFile& added : AddedFiles(list)) {
+        AddOne(archive, added.name, platform::Utf8ToUtf16(added.path));
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);

@@ -8,6 +8,7 @@ namespace plexarc {
 void PackingList::Clear() {
     entryNames.clear();
     entryPaths.clear();
+    destDir.clear();
 }
 
 void PackingList::Append(std::u16string name, std::u16string path) {
@@ -21,6 +22,7 @@ PackingList& ThePackingList() {
 }
 
 void AddPackageParts(PackingList& list, const std::u16string& destDir) {
+    list.destDir = destDir;
     // The two parts every package needs; a copy stored under another letter
     // case does not count, since readers look the names up exactly.
     for (const std::u16string name : {u"_rels/.rels", u"[Content_Types].xml"}) {

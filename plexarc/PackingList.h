@@ -13,6 +13,9 @@ namespace plexarc {
 struct PackingList {
     std::vector<std::u16string> entryNames;
     std::vector<std::u16string> entryPaths;
+    // The folder the entries were salvaged into ("" for a list built by
+    // hand); files the caller adds there under new names are packed too.
+    std::u16string destDir;
 
     void Clear();
     void Append(std::u16string name, std::u16string path);

@@ -63,6 +63,14 @@ public:
     PartReport relationshipsReport;
     PartReport contentTypesReport;
 
+    // What the repair did about the main part (the presentation, document or
+    // workbook): kKept when it is there, kRebuilt when it was lost and rebuilt
+    // from the parts it lists, kFailed when it is lost and could not be
+    // rebuilt (the reason in `error`). lostMainPart then holds its name: the
+    // package is not a document a reader can open, however much was salvaged.
+    PartReport mainPartReport;
+    std::string lostMainPart;
+
     std::u16string workDir;      // the repair workspace; ends with "/"
     std::u16string packagePath;  // the damaged package, as the request gave it
     // The form the package came in, which types its main part; null for the

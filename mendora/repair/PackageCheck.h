@@ -5,13 +5,16 @@
 #include <string>
 
 #include "COfficeFile.h"
+#include "RebuildMainPart.h"
 
 namespace mendora {
 
-// The checks every repairer runs: the relationships part first, because the
-// content types do not depend on it while a reader needs both.
+// The checks every repairer runs: a lost main part first, so that both
+// bookkeeping parts see the rebuilt one; then the relationships part, because
+// the content types do not depend on it while a reader needs both.
 template <typename Repairer>
 int CheckBookkeepingParts(Repairer& repairer) {
+    RebuildLostMainPart(repairer);
     repairer.CheckPart(repairer.workDir + u"_rels/.rels");
     repairer.CheckPart(repairer.workDir + u"[Content_Types].xml");
     return 0;

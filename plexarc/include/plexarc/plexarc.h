@@ -5,7 +5,12 @@
  * and icompress() packs exactly that list, reading each file from disk at the
  * moment it packs. A caller may therefore rewrite salvaged files between the
  * two calls and the new contents are packed; a file added under a new name is
- * not. The two calls must never overlap; the list has no lock.
+ * not, except the main part of a workbook or presentation and its
+ * relationships (xl/workbook.xml, xl/_rels/workbook.xml.rels,
+ * ppt/presentation.xml, ppt/_rels/presentation.xml.rels), which a repair may
+ * rebuild when the package lost them: when no entry names them and they are
+ * regular files in the salvage folder, they are packed after the listed
+ * entries. The two calls must never overlap; the list has no lock.
  *
  * Arguments stay owned by the caller and are copied on entry. Neither function
  * throws, logs or prints, and neither changes how the process handles a
