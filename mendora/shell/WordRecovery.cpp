@@ -9,6 +9,11 @@
 namespace mendora::shell {
 namespace {
 
+bool RepairSucceeded(const COfficeFile& file) {
+    return file.relationshipsReport.outcome != PartOutcome::kFailed &&
+           file.contentTypesReport.outcome != PartOutcome::kFailed && file.lostMainPart.empty();
+}
+
 // Salvage into the workspace, list it, check the bookkeeping parts. The old
 // repairer's workspace is emptied and the repairer destroyed before the new
 // file is looked at, whatever comes of the new request.
@@ -26,7 +31,10 @@ int RepairRequest(const std::u16string& path) noexcept {
         slot->partList.clear();
         slot->ScanFolder(slot->workDir, u"");
         slot->RepairPackage();
-        return 1;
+        // A copy without its bookkeeping parts, or whose main part is lost,
+        // would not open or would open empty: the page says it failed rather
+        // than offering to save it.
+        return RepairSucceeded(*slot) ? 1 : 0;
     } catch (...) {
         // The slot keeps what it got; the next request or Close empties the workspace.
         return 0;

@@ -115,5 +115,15 @@ TEST_F(ShellFixture, WordDocumentsAreAcceptedToo) {
     EXPECT_NE(dynamic_cast<CWordFile*>(CurrentRepairer().get()), nullptr);
 }
 
+// A document whose main part is lost cannot be rebuilt from its other parts:
+// the request fails (the page says so) instead of offering an empty copy.
+TEST_F(ShellFixture, LostMainPartIsAFailureNotASuccess) {
+    plexarc::testing::ZipBytes zip;
+    zip.File("word/styles.xml", "<w:styles/>");
+    zip.File("docProps/core.xml", "<cp:coreProperties/>");
+    ASSERT_TRUE(platform::WriteWholeFile(scratch_ / "lost.docx", zip.Bytes()));
+    EXPECT_EQ(CallInt("WordRecovery", {Utf8(scratch_ / "lost.docx")}), 0);
+}
+
 }  // namespace
 }  // namespace mendora::shell
