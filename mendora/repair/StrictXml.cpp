@@ -1,115 +1,35 @@
-// StrictXml.cpp -- a streaming well-formedness check with expat
+// StrictXml.cpp -- the bookkeeping parts' bounds on the one streaming XML check
 #include "StrictXml.h"
 
-#include <expat.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <memory>
+#include <vector>
 
+#include "XmlWellFormed.h"
 #include "platform/Files.h"
 
 namespace mendora {
 namespace {
 
-struct ParserFree {
-    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
-};
+XmlCheckLimits StrictLimits(XmlNamespaces namespaces) {
+    return {.maxBytes = uint64_t(kMaxXmlBytes),
+            .maxDepth = unsigned(kMaxXmlDepth),
+            .maxElements = uint64_t(kMaxXmlElements),
+            .namespaces = namespaces == XmlNamespaces::kChecked};
+}
 
-// One document fed in blocks; the handlers stop the parser on the first fault
-// that expat itself would not report.
-class StrictParser {
-public:
-    explicit StrictParser(XmlNamespaces namespaces)
-        : parser_(namespaces == XmlNamespaces::kChecked ? XML_ParserCreateNS(nullptr, '\n')
-                                                        : XML_ParserCreate(nullptr)) {
-        if (parser_ == nullptr) {
-            fault_ = "out of memory";
-            return;
-        }
-        XML_SetUserData(parser_.get(), this);
-        XML_SetElementHandler(parser_.get(), &StrictParser::Start, &StrictParser::End);
-        XML_SetStartDoctypeDeclHandler(parser_.get(), &StrictParser::Doctype);
-        // Without a DTD there is nothing to resolve; refuse rather than fetch.
-        XML_SetParamEntityParsing(parser_.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+bool Refuse(std::string* why, const std::string& fault) {
+    if (why != nullptr) {
+        *why = fault;
     }
-
-    bool Feed(const char* data, size_t size, bool last) {
-        if (!fault_.empty()) {
-            return false;
-        }
-        bytes_ += int64_t(size);
-        if (bytes_ > kMaxXmlBytes) {
-            return Fail("larger than " + std::to_string(kMaxXmlBytes) + " bytes");
-        }
-        if (XML_Parse(parser_.get(), data, int(size), last) == XML_STATUS_OK) {
-            return true;
-        }
-        if (fault_.empty()) {
-            fault_ = "line " + std::to_string(XML_GetCurrentLineNumber(parser_.get())) + ": " +
-                     XML_ErrorString(XML_GetErrorCode(parser_.get()));
-        }
-        return false;
-    }
-
-    const std::string& Fault() const { return fault_; }
-
-    bool Fail(std::string fault) {
-        fault_ = std::move(fault);
-        if (parser_ != nullptr) {
-            XML_StopParser(parser_.get(), XML_FALSE);
-        }
-        return false;
-    }
-
-private:
-    static void XMLCALL Start(void* self, const XML_Char*, const XML_Char**) {
-        auto* p = static_cast<StrictParser*>(self);
-        if (++p->elements_ > kMaxXmlElements) {
-            p->Fail("more than " + std::to_string(kMaxXmlElements) + " elements");
-        } else if (++p->depth_ > kMaxXmlDepth) {
-            p->Fail("elements nested deeper than " + std::to_string(kMaxXmlDepth));
-        }
-    }
-    static void XMLCALL End(void* self, const XML_Char*) {
-        --static_cast<StrictParser*>(self)->depth_;
-    }
-    static void XMLCALL Doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*,
-                                int) {
-        static_cast<StrictParser*>(self)->Fail("a document type declaration");
-    }
-
-    std::unique_ptr<XML_ParserStruct, ParserFree> parser_;
-    std::string fault_;
-    int64_t bytes_ = 0;
-    int64_t elements_ = 0;
-    int depth_ = 0;
-};
-
-bool Verdict(const StrictParser& parser, bool ok, std::string* why) {
-    if (!ok && why != nullptr) {
-        *why = parser.Fault();
-    }
-    return ok;
+    return false;
 }
 
 }  // namespace
 
 bool IsStrictXml(std::string_view text, std::string* why, XmlNamespaces namespaces) {
-    StrictParser parser(namespaces);
-    // Fed in blocks so that the byte bound holds before expat sees the bytes
-    // and an int length never overflows.
-    constexpr size_t kBlock = size_t(1) << 20;
-    size_t offset = 0;
-    do {
-        const size_t size = std::min(kBlock, text.size() - offset);
-        if (!parser.Feed(text.data() + offset, size, offset + size == text.size())) {
-            return Verdict(parser, false, why);
-        }
-        offset += size;
-    } while (offset < text.size());
-    return Verdict(parser, true, why);
+    return IsWellFormedXmlText(text, why, StrictLimits(namespaces));
 }
 
 bool IsStrictXmlFile(const std::string& path, std::string* why, XmlNamespaces namespaces) {
@@ -118,28 +38,28 @@ bool IsStrictXmlFile(const std::string& path, std::string* why, XmlNamespaces na
     platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st {};
     if (!fd.IsOpen() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (why != nullptr) {
-            *why = "not a readable file";
-        }
-        return false;
+        return Refuse(why, "not a readable file");
     }
-    StrictParser parser(namespaces);
     if (st.st_size > kMaxXmlBytes) {
         // Too big to be a bookkeeping part: refused without reading a byte.
-        return Verdict(parser,
-                       parser.Fail("larger than " + std::to_string(kMaxXmlBytes) + " bytes"), why);
+        return Refuse(why, "larger than " + std::to_string(kMaxXmlBytes) + " bytes");
     }
-    char block[65536];
+    CheckXmlStream check(StrictLimits(namespaces));
+    // Large blocks: expat parses an unfinished token again from its start each time
+    // more bytes arrive, so a huge attribute in small blocks would cost its length
+    // times the number of blocks.
+    std::vector<char> block(size_t(4) << 20);
     for (int64_t offset = 0;;) {
-        const size_t got = platform::ReadAt(fd.Get(), block, sizeof block, offset);
+        const size_t got = platform::ReadAt(fd.Get(), block.data(), block.size(), offset);
+        if (got == 0) {
+            break;
+        }
+        if (!check.Feed(block.data(), got)) {
+            return Refuse(why, check.Reason());
+        }
         offset += int64_t(got);
-        if (!parser.Feed(block, got, got < sizeof block)) {
-            return Verdict(parser, false, why);
-        }
-        if (got < sizeof block) {
-            return Verdict(parser, true, why);
-        }
     }
+    return check.Finish() || Refuse(why, check.Reason());
 }
 
 }  // namespace mendora

@@ -21,13 +21,16 @@ constexpr size_t kFilePiece = size_t(1) << 20;
 
 CheckXmlStream::CheckXmlStream(XmlCheckLimits limits)
     // The separator makes expat resolve prefixes (and refuse unbound ones).
-    : parser_(XML_ParserCreateNS(nullptr, '\x01')), limits_(limits) {
+    : parser_(limits.namespaces ? XML_ParserCreateNS(nullptr, '\x01') : XML_ParserCreate(nullptr)),
+      limits_(limits) {
     if (parser_ == nullptr) {
         throw std::bad_alloc();
     }
     XML_SetUserData(parser_, this);
     XML_SetElementHandler(parser_, &OnStart, &OnEnd);
     XML_SetStartDoctypeDeclHandler(parser_, &OnDoctype);
+    // Without a document type there is nothing to resolve; refuse rather than fetch.
+    XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
 CheckXmlStream::~CheckXmlStream() {
@@ -36,7 +39,9 @@ CheckXmlStream::~CheckXmlStream() {
 
 void XMLCALL CheckXmlStream::OnStart(void* self, const XML_Char*, const XML_Char**) {
     auto* check = static_cast<CheckXmlStream*>(self);
-    if (++check->depth_ > check->limits_.maxDepth) {
+    if (++check->elements_ > check->limits_.maxElements) {
+        check->Stop("more than " + std::to_string(check->limits_.maxElements) + " elements");
+    } else if (++check->depth_ > check->limits_.maxDepth) {
         check->Stop("elements nested more than " + std::to_string(check->limits_.maxDepth) +
                     " deep");
     }

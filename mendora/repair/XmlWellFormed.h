@@ -14,11 +14,15 @@ namespace mendora {
 struct XmlCheckLimits {
     uint64_t maxBytes = uint64_t(64) << 20;
     unsigned maxDepth = 4096;
+    uint64_t maxElements = UINT64_MAX;
+    // Whether prefixes must be bound and names hold at most one colon, not at
+    // either end, as every reader of a package insists for the parts it reads.
+    bool namespaces = true;
 };
 
 // One pass over a document fed in pieces of any size, as they are read or
-// decoded. Namespace-aware, as every reader of a package is: an unbound prefix
-// is an error. A document type declaration is an error too (packages may not
+// decoded. Namespace-aware unless the limits say otherwise, as every reader of
+// a package is: an unbound prefix is an error. A document type declaration is an error too (packages may not
 // carry one), so no entity but the predefined ones and character references
 // can appear, and nothing outside the document is ever read.
 class CheckXmlStream {
@@ -48,6 +52,7 @@ private:
     XmlCheckLimits limits_;
     uint64_t fed_ = 0;
     unsigned depth_ = 0;
+    uint64_t elements_ = 0;
     bool failed_ = false;
     std::string reason_;
 };
