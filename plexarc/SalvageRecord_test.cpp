@@ -1,4 +1,5 @@
-// SalvageRecord_test.cpp -- the record beside the folder of which files were cut or failed their CRC
+// SalvageRecord_test.cpp -- the record beside the folder of which files were cut or failed their
+// CRC
 #include "SalvageRecord.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "COfficeFile.h"
+#include "MendContentParts.h"
 
 namespace mendora {
 
@@ -12,6 +13,9 @@ namespace mendora {
 // content types do not depend on it while a reader needs both.
 template <typename Repairer>
 int CheckBookkeepingParts(Repairer& repairer) {
+    // The content parts first: the checks below keep or drop relationships
+    // and give types by the parts as they will be packed.
+    MendContentParts(repairer);
     repairer.CheckPart(repairer.workDir + u"_rels/.rels");
     repairer.CheckPart(repairer.workDir + u"[Content_Types].xml");
     return 0;

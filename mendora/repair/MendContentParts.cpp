@@ -1,0 +1,103 @@
+// MendContentParts.cpp -- mend the XML parts the damage broke, leave out what cannot be a part
+#include "MendContentParts.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "MendXmlFile.h"
+#include "PartIndex.h"
+#include "SalvageNotes.h"
+#include "platform/Files.h"
+#include "platform/Utf16.h"
+
+namespace mendora {
+namespace {
+
+bool IsBookkeepingName(const std::u16string& name) {
+    return name == u"[Content_Types].xml" || name == u"_rels/.rels";
+}
+
+bool IsXmlPartName(const std::u16string& name) {
+    const std::u16string lower = LowerAscii(name);
+    return lower.ends_with(u".xml") || lower.ends_with(u".rels");
+}
+
+bool IsDamageOnly(const std::u16string& name, const SalvageNote& note) {
+    if (note.state == SalvageNote::kNameCut) {
+        return true;
+    }
+    const bool noData = note.state == SalvageNote::kCrc || note.kept == 0;
+    return noData && CannotBePartName(name);
+}
+
+// The zeros after the decoded bytes are the salvage's, not the part's.
+void DropPadding(const std::string& path, const SalvageNote& note) {
+    if (note.state != SalvageNote::kCut || note.kept >= note.declared) {
+        return;
+    }
+    // Best effort: should it fail, MendXmlPart still ends a UTF-8 part at its
+    // first NUL.
+    const platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.IsOpen() && ::ftruncate(fd.Get(), off_t(note.kept)) == 0) {
+        return;
+    }
+}
+
+}  // namespace
+
+bool CannotBePartName(const std::u16string& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            return true;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+            name[i + 1] <= 0xDFFF) {
+            ++i;  // a pair: a character beyond the BMP, written as valid UTF-8
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ContentPartsOutcome MendContentParts(COfficeFile& file) {
+    ContentPartsOutcome outcome;
+    const auto notes = ReadSalvageNotes(file.workDir);
+    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
+    std::vector<std::u16string> kept;
+    kept.reserve(file.partList.size());
+    for (std::u16string& name : file.partList) {
+        if (IsBookkeepingName(name)) {
+            kept.push_back(std::move(name));
+            continue;
+        }
+        const std::string path = workDir + platform::Utf16ToUtf8(name);
+        const auto note = notes.find(name);
+        if (note != notes.end() && IsDamageOnly(name, note->second)) {
+            if (::unlink(path.c_str()) == 0) {
+                outcome.leftOut.push_back(std::move(name));
+                continue;
+            }
+        } else if (IsXmlPartName(name)) {
+            if (note != notes.end()) {
+                DropPadding(path, note->second);
+            }
+            const XmlPartOutcome mend = MendXmlFile(path);
+            if (mend.fate == XmlPartFate::kLeftOut) {
+                outcome.leftOut.push_back(std::move(name));
+                continue;
+            }
+            if (mend.fate == XmlPartFate::kMended) {
+                outcome.mended.push_back(name);
+            }
+        }
+        kept.push_back(std::move(name));
+    }
+    file.partList = std::move(kept);
+    return outcome;
+}
+
+}  // namespace mendora
