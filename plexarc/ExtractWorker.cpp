@@ -66,7 +66,7 @@ struct Extraction {
     SearchAllowance allowance;
     std::vector<Padding> paddings;
     std::vector<SalvageNote> notes;  // one per file written, the last writer's
-    int failure = 0;  // errno of the write that stopped the pass
+    int failure = 0;                 // errno of the write that stopped the pass
 };
 
 uint64_t NextHeaderOffset(const Extraction& x, size_t index, uint64_t dataOffset) {
@@ -167,8 +167,8 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
     const LocalEntry& entry = x.entries[index];
     const bool nameCut =
         entry.offset + kLocalHeaderFixedSize + entry.header.nameLength > x.sourceSize;
-    x.paddings.push_back({name, decoded.written, decoded.declared,
-                          nameCut ? EntryState::kNameCut : decoded.state});
+    x.paddings.push_back(
+        {name, decoded.written, decoded.declared, nameCut ? EntryState::kNameCut : decoded.state});
 }
 
 // Extends short files with zeros (sparse where the file system allows) up to
