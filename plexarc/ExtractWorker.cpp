@@ -224,6 +224,7 @@ void ExtractWorker(CSalvageJob* job) noexcept {
                      DestinationFolder(platform::Utf16ToUtf8(job->destDir)),
                      WriteBudget(sourceSize),
                      SearchAllowance{2 * sourceSize + (16u << 20)},
+                     {},
                      {}};
         for (size_t i = 0; i < x.entries.size() && x.failure == 0; ++i) {
             ExtractEntry(x, i, list, job->destDir);

@@ -6,6 +6,7 @@
 
 #include "COfficeFile.h"
 #include "MendContentParts.h"
+#include "PrunePartRelationships.h"
 
 namespace mendora {
 
@@ -16,6 +17,7 @@ int CheckBookkeepingParts(Repairer& repairer) {
     // The content parts first: the checks below keep or drop relationships
     // and give types by the parts as they will be packed.
     MendContentParts(repairer);
+    PrunePartRelationships(repairer);
     repairer.CheckPart(repairer.workDir + u"_rels/.rels");
     repairer.CheckPart(repairer.workDir + u"[Content_Types].xml");
     return 0;
