@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "MendXmlFile.h"
+#include "ParallelParts.h"
 #include "PartIndex.h"
 #include "SalvageNotes.h"
 #include "platform/Files.h"
@@ -63,36 +64,59 @@ bool CannotBePartName(const std::u16string& name) {
     return false;
 }
 
+namespace {
+
+// What the step does to one file; run for many files at once.
+enum class Fate { kKept, kMended, kLeftOut };
+
+Fate MendOne(const std::string& path, const std::u16string& name, const SalvageNote* note) {
+    if (note != nullptr && IsDamageOnly(name, *note)) {
+        return ::unlink(path.c_str()) == 0 ? Fate::kLeftOut : Fate::kKept;
+    }
+    if (!IsXmlPartName(name)) {
+        return Fate::kKept;
+    }
+    if (note != nullptr) {
+        DropPadding(path, *note);
+    }
+    switch (MendXmlFile(path).fate) {
+        case XmlPartFate::kLeftOut:
+            return Fate::kLeftOut;
+        case XmlPartFate::kMended:
+            return Fate::kMended;
+        default:
+            return Fate::kKept;
+    }
+}
+
+}  // namespace
+
 ContentPartsOutcome MendContentParts(COfficeFile& file) {
     ContentPartsOutcome outcome;
     const auto notes = ReadSalvageNotes(file.workDir);
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);
+    // Checking every XML part is the cost of this step: the parts are
+    // checked on every processor at once, each by its own streaming parser.
+    std::vector<Fate> fates(file.partList.size(), Fate::kKept);
+    ForEachPart(file.partList.size(), [&](size_t i) {
+        const std::u16string& name = file.partList[i];
+        if (IsBookkeepingName(name)) {
+            return;
+        }
+        const auto note = notes.find(name);
+        fates[i] = MendOne(workDir + platform::Utf16ToUtf8(name), name,
+                           note == notes.end() ? nullptr : &note->second);
+    });
     std::vector<std::u16string> kept;
     kept.reserve(file.partList.size());
-    for (std::u16string& name : file.partList) {
-        if (IsBookkeepingName(name)) {
-            kept.push_back(std::move(name));
+    for (size_t i = 0; i < fates.size(); ++i) {
+        std::u16string& name = file.partList[i];
+        if (fates[i] == Fate::kLeftOut) {
+            outcome.leftOut.push_back(std::move(name));
             continue;
         }
-        const std::string path = workDir + platform::Utf16ToUtf8(name);
-        const auto note = notes.find(name);
-        if (note != notes.end() && IsDamageOnly(name, note->second)) {
-            if (::unlink(path.c_str()) == 0) {
-                outcome.leftOut.push_back(std::move(name));
-                continue;
-            }
-        } else if (IsXmlPartName(name)) {
-            if (note != notes.end()) {
-                DropPadding(path, note->second);
-            }
-            const XmlPartOutcome mend = MendXmlFile(path);
-            if (mend.fate == XmlPartFate::kLeftOut) {
-                outcome.leftOut.push_back(std::move(name));
-                continue;
-            }
-            if (mend.fate == XmlPartFate::kMended) {
-                outcome.mended.push_back(name);
-            }
+        if (fates[i] == Fate::kMended) {
+            outcome.mended.push_back(name);
         }
         kept.push_back(std::move(name));
     }

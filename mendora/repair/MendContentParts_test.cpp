@@ -151,11 +151,13 @@ TEST_F(MendParts, NameCutByTheEndOfTheFileIsLeftOut) {
 
 TEST_F(MendParts, SoundPackageKeepsEveryPartByteForByte) {
     ZipBytes zip = Presentation();
-    zip.File("ppt/slides/_rels/slide1.xml.rels", kRels);
+    const std::string slideRels = std::string(kRels).replace(
+        std::string(kRels).find("ppt/presentation.xml"), 20, "../presentation.xml");
+    zip.File("ppt/slides/_rels/slide1.xml.rels", slideRels);
     const auto file = Repair(zip.Bytes());
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(ws_.Read("ppt/slides/slide1.xml"), Slide(10));
-    EXPECT_EQ(ws_.Read("ppt/slides/_rels/slide1.xml.rels"), kRels);
+    EXPECT_EQ(ws_.Read("ppt/slides/_rels/slide1.xml.rels"), slideRels);
     EXPECT_EQ(file->partList.size(), 5u);
 }
 

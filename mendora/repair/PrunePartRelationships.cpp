@@ -7,11 +7,14 @@
 
 #include <set>
 
+#include "ParallelParts.h"
 #include "PartIndex.h"
 #include "PartTarget.h"
+#include "ReplacePart.h"
 #include "StrictXml.h"
 #include "TrimRelationshipLists.h"
 #include "XmlFile.h"
+#include "platform/Files.h"
 #include "platform/Utf16.h"
 
 namespace mendora {
@@ -83,48 +86,70 @@ Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const
     return result;
 }
 
+// One relationships part: pruned and rewritten, then its source part's lists
+// trimmed. What happened goes to `outcome`, which this thread alone writes.
+void PruneOne(const std::string& workDir, const std::string& name, const PartIndex& parts,
+              PartRelationshipsOutcome* outcome) {
+    std::string folder, source;
+    // The mend step before has made every XML part well-formed or left it
+    // too large to load: a size bound is all the check left to do here, and
+    // whatever is written passes the strict check.
+    const platform::UniqueFd fd = platform::OpenRegularFile(workDir + name);
+    const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
+    if (!SplitRelationshipsName(name, &folder, &source) || !size || *size > kMaxXmlBytes) {
+        return;
+    }
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile((workDir + name).c_str()) != tinyxml2::XML_SUCCESS ||
+        doc.RootElement() == nullptr) {
+        return;
+    }
+    bool repointed = false;
+    const Pruned pruned = PruneTargets(doc, folder, parts, &repointed);
+    if (!pruned.changed) {
+        return;
+    }
+    std::string err;
+    if (!ReplacePart(workDir + name, PrintXml(doc), &err)) {
+        outcome->failed.push_back(err);
+        return;
+    }
+    if (!pruned.removedIds.empty()) {
+        outcome->pruned.push_back(name);
+    }
+    if (repointed) {
+        outcome->repointed.push_back(name);
+    }
+    const auto sourcePart = parts.Find(source);
+    if (!pruned.removedIds.empty() && sourcePart) {
+        const TrimOutcome trim =
+            TrimRelationshipLists(workDir + *sourcePart, pruned.removedIds, &err);
+        if (trim == TrimOutcome::kTrimmed) {
+            outcome->trimmed.push_back(*sourcePart);
+        } else if (trim == TrimOutcome::kFailed) {
+            outcome->failed.push_back(err);
+        }
+    }
+}
+
 }  // namespace
 
 PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file) {
-    PartRelationshipsOutcome outcome;
     const PartIndex parts(file);
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);
-    for (const std::u16string& name16 : file.partList) {
-        const std::string name = platform::Utf16ToUtf8(name16);
-        std::string folder, source;
-        if (!SplitRelationshipsName(name, &folder, &source) || !IsStrictXmlFile(workDir + name)) {
-            continue;
-        }
-        tinyxml2::XMLDocument doc;
-        if (doc.LoadFile((workDir + name).c_str()) != tinyxml2::XML_SUCCESS ||
-            doc.RootElement() == nullptr) {
-            continue;
-        }
-        bool repointed = false;
-        const Pruned pruned = PruneTargets(doc, folder, parts, &repointed);
-        if (!pruned.changed) {
-            continue;
-        }
-        std::string err;
-        if (!WritePart(workDir + name, PrintXml(doc), &err)) {
-            outcome.failed.push_back(err);
-            continue;
-        }
-        if (!pruned.removedIds.empty()) {
-            outcome.pruned.push_back(name);
-        }
-        if (repointed) {
-            outcome.repointed.push_back(name);
-        }
-        const auto sourcePart = parts.Find(source);
-        if (!pruned.removedIds.empty() && sourcePart) {
-            const TrimOutcome trim =
-                TrimRelationshipLists(workDir + *sourcePart, pruned.removedIds, &err);
-            if (trim == TrimOutcome::kTrimmed) {
-                outcome.trimmed.push_back(*sourcePart);
-            } else if (trim == TrimOutcome::kFailed) {
-                outcome.failed.push_back(err);
-            }
+    // Each relationships part has its own source part, so the parts can be
+    // handled on every processor at once; the outcomes are joined in list order.
+    std::vector<PartRelationshipsOutcome> each(file.partList.size());
+    ForEachPart(file.partList.size(), [&](size_t i) {
+        PruneOne(workDir, platform::Utf16ToUtf8(file.partList[i]), parts, &each[i]);
+    });
+    PartRelationshipsOutcome outcome;
+    for (PartRelationshipsOutcome& one : each) {
+        for (auto [from, to] : {std::pair{&one.pruned, &outcome.pruned},
+                                {&one.repointed, &outcome.repointed},
+                                {&one.trimmed, &outcome.trimmed},
+                                {&one.failed, &outcome.failed}}) {
+            to->insert(to->end(), from->begin(), from->end());
         }
     }
     return outcome;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ReplacePart.h"
 #include "StrictXml.h"
-#include "XmlFile.h"
 #include "platform/Files.h"
 
 namespace mendora {
@@ -192,9 +192,9 @@ TrimOutcome TrimRelationshipLists(const std::string& path, const std::set<std::s
     if (trim.edits.empty()) {
         return TrimOutcome::kUnchanged;
     }
-    // WritePart checks the text strictly and replaces the part by a rename.
-    return WritePart(path, Applied(*text, trim.edits), err) ? TrimOutcome::kTrimmed
-                                                            : TrimOutcome::kFailed;
+    // ReplacePart checks the text strictly and replaces the part by a rename.
+    return ReplacePart(path, Applied(*text, trim.edits), err) ? TrimOutcome::kTrimmed
+                                                              : TrimOutcome::kFailed;
 }
 
 }  // namespace mendora
