@@ -8,6 +8,7 @@
 #include "ParallelParts.h"
 #include "PartIndex.h"
 #include "SalvageNotes.h"
+#include "StrictXml.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 
@@ -78,6 +79,11 @@ Fate MendOne(const std::string& path, const std::u16string& name, const SalvageN
     }
     if (note != nullptr) {
         DropPadding(path, *note);
+    }
+    // A prefix nobody declared is a writer's slip, not damage, and the mend
+    // could keep nothing of such a part: it is left to the readers, as before.
+    if (IsStrictXmlFile(path, nullptr, XmlNamespaces::kIgnored)) {
+        return Fate::kKept;
     }
     switch (MendXmlFile(path).fate) {
         case XmlPartFate::kLeftOut:
