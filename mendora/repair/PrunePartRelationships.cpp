@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ParallelParts.h"
@@ -40,6 +41,15 @@ bool SplitRelationshipsName(const std::string& name, std::string* folder, std::s
     }
     *source = *folder + file.substr(0, file.size() - 5);
     return true;
+}
+
+// The main parts whose lists name relationships (TrimRelationshipLists); any
+// other source part is not read again, which would cost a parse of every slide.
+bool HoldsRelationshipLists(const std::string& part) {
+    static constexpr std::string_view kMainParts[] = {"presentation.xml", "workbook.xml"};
+    const std::string lower = LowerAscii(part);
+    const std::string_view file = std::string_view(lower).substr(lower.rfind('/') + 1);
+    return std::find(std::begin(kMainParts), std::end(kMainParts), file) != std::end(kMainParts);
 }
 
 bool IsExternal(const tinyxml2::XMLElement& relationship) {
@@ -121,7 +131,7 @@ void PruneOne(const std::string& workDir, const std::string& name, const PartInd
         outcome->repointed.push_back(name);
     }
     const auto sourcePart = parts.Find(source);
-    if (!pruned.removedIds.empty() && sourcePart) {
+    if (!pruned.removedIds.empty() && sourcePart && HoldsRelationshipLists(*sourcePart)) {
         const TrimOutcome trim =
             TrimRelationshipLists(workDir + *sourcePart, pruned.removedIds, &err);
         if (trim == TrimOutcome::kTrimmed) {

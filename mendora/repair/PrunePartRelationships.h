@@ -23,7 +23,8 @@ struct PartRelationshipsOutcome {
 // actual name as an absolute target. External relationships are never
 // touched. Targets resolve against the source part's folder ("../", a leading
 // "/", percent escapes). The ids removed are then taken out of the source
-// part's lists (TrimRelationshipLists). Each rewritten part passes the strict
+// part's lists (TrimRelationshipLists) when it is a presentation.xml or a
+// workbook.xml. Each rewritten part passes the strict
 // check and replaces the original through a fresh file and a rename.
 PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file);
 
