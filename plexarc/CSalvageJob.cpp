@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "PackingList.h"
+#include "SalvageRecord.h"
 #include "ScanLocalHeaders.h"
 #include "platform/Utf16.h"
 
@@ -29,6 +30,9 @@ bool CSalvageJob::Run() {
         error = openError;
         return false;
     }
+    // A record left by an earlier salvage into the same folder must not speak
+    // for this one, which writes its own only when the extraction completes.
+    RemoveSalvageRecord(destDir);
     // Positions are 64-bit throughout, so a source of any size is scanned.
     sourceSize = platform::FileSize(source.Get()).value_or(-1);
     try {

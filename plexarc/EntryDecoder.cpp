@@ -79,6 +79,7 @@ bool OutputSink::Write(const unsigned char* data, size_t length) {
         full_ = true;
         return false;
     }
+    crc_ = uint32_t(crc32_z(crc_, data, size_t(granted)));
     written_ += granted;
     if (granted < length || written_ == limit_) {
         full_ = true;

@@ -26,6 +26,8 @@ public:
     bool Write(const unsigned char* data, size_t length);
     bool WantsMore() const { return !full_; }
     uint64_t Written() const { return written_; }
+    // CRC-32 of the bytes written so far, to tell a whole entry from a damaged one.
+    uint32_t Crc() const { return crc_; }
     // The errno of a write that failed (no space, quota, file size limit, I/O
     // error), 0 while every write succeeded.
     int WriteError() const { return writeError_; }
@@ -35,6 +37,7 @@ private:
     uint64_t limit_;
     WriteBudget* budget_;
     uint64_t written_ = 0;
+    uint32_t crc_ = 0;
     bool full_ = false;
     int writeError_ = 0;
 };

@@ -24,6 +24,7 @@
 #include "EntryDecoder.h"
 #include "EntryName.h"
 #include "PackingList.h"
+#include "SalvageRecord.h"
 #include "platform/Utf16.h"
 
 namespace plexarc {
@@ -47,11 +48,13 @@ bool IsResourceError(int error) {
     }
 }
 
-// A file written shorter than its declared size; padded after the last entry.
+// Every file written, with what it lost; one written shorter than its declared
+// size is padded after the last entry.
 struct Padding {
     std::string name;
     uint64_t written;
     uint64_t declared;
+    EntryState state;
 };
 
 struct Extraction {
@@ -62,7 +65,8 @@ struct Extraction {
     WriteBudget budget;
     SearchAllowance allowance;
     std::vector<Padding> paddings;
-    int failure = 0;  // errno of the write that stopped the pass
+    std::vector<SalvageNote> notes;  // one per file written, the last writer's
+    int failure = 0;                 // errno of the write that stopped the pass
 };
 
 uint64_t NextHeaderOffset(const Extraction& x, size_t index, uint64_t dataOffset) {
@@ -79,7 +83,23 @@ struct Decoded {
     uint64_t
         declared;  // the size it should reach (the size decoded, when the header declares none)
     int writeError;
+    EntryState state = EntryState::kWhole;
 };
+
+// Cut when fewer bytes came than declared; else a CRC that does not match the
+// header's says the bytes are not the ones written. Sizes in a data descriptor
+// leave only the deflate stream's end to go by (the descriptor may be damaged
+// or gone with the rest).
+EntryState StateOf(const LocalHeader& h, const OutputSink& sink, bool streamEnded) {
+    if (SizesInDescriptor(h)) {
+        const bool broken = h.compressionMethod == kMethodDeflated && !streamEnded;
+        return broken ? EntryState::kCut : EntryState::kWhole;
+    }
+    if (sink.Written() < h.uncompressedSize) {
+        return EntryState::kCut;
+    }
+    return sink.Crc() == h.crc32 ? EntryState::kWhole : EntryState::kCrc;
+}
 
 // Decodes entry `index` into the open file.
 Decoded DecodeInto(Extraction& x, size_t index, int fd) {
@@ -88,15 +108,17 @@ Decoded DecodeInto(Extraction& x, size_t index, int fd) {
     const uint64_t dataOffset = DataOffset(entry);
     if (SizesInDescriptor(h)) {
         OutputSink sink(fd, OutputSink::kUnlimited, &x.budget);
+        bool streamEnded = false;
         if (h.compressionMethod == kMethodDeflated) {
-            InflateRange(x.sourceFd, dataOffset, UINT64_MAX, x.sourceSize, sink);
+            streamEnded =
+                InflateRange(x.sourceFd, dataOffset, UINT64_MAX, x.sourceSize, sink).streamEnded;
         } else if (h.compressionMethod == kMethodStored) {
             const uint64_t length =
                 FindStoredDataLength(x.sourceFd, dataOffset, NextHeaderOffset(x, index, dataOffset),
                                      x.sourceSize, &x.allowance);
             CopyRange(x.sourceFd, dataOffset, length, x.sourceSize, sink);
         }
-        return {sink.Written(), sink.Written(), sink.WriteError()};
+        return {sink.Written(), sink.Written(), sink.WriteError(), StateOf(h, sink, streamEnded)};
     }
     OutputSink sink(fd, h.uncompressedSize, &x.budget);
     if (h.compressionMethod == kMethodDeflated) {
@@ -106,7 +128,7 @@ Decoded DecodeInto(Extraction& x, size_t index, int fd) {
                   x.sourceSize, sink);
     }
     // Any other method decodes nothing; the file is all padding.
-    return {sink.Written(), h.uncompressedSize, sink.WriteError()};
+    return {sink.Written(), h.uncompressedSize, sink.WriteError(), StateOf(h, sink, true)};
 }
 
 // Writes one entry; sets x.failure when the destination ran out of room.
@@ -141,7 +163,12 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
         x.failure = decoded.writeError != 0 ? decoded.writeError : closeError;
         return;
     }
-    x.paddings.push_back({name, decoded.written, decoded.declared});
+    // A name that runs past the end of the file is the damage's, not a writer's.
+    const LocalEntry& entry = x.entries[index];
+    const bool nameCut =
+        entry.offset + kLocalHeaderFixedSize + entry.header.nameLength > x.sourceSize;
+    x.paddings.push_back(
+        {name, decoded.written, decoded.declared, nameCut ? EntryState::kNameCut : decoded.state});
 }
 
 // Extends short files with zeros (sparse where the file system allows) up to
@@ -154,7 +181,11 @@ void PadShortFiles(Extraction& x) {
     }
     for (size_t i = 0; i < x.paddings.size() && x.failure == 0; ++i) {
         const Padding& pad = x.paddings[i];
-        if (lastWriter[pad.name] != i || pad.written >= pad.declared) {
+        if (lastWriter[pad.name] != i) {
+            continue;
+        }
+        x.notes.push_back({pad.name, pad.state, pad.written, pad.declared});
+        if (pad.written >= pad.declared) {
             continue;
         }
         const uint64_t granted = x.budget.Take(pad.declared - pad.written);
@@ -193,6 +224,7 @@ void ExtractWorker(CSalvageJob* job) noexcept {
                      DestinationFolder(platform::Utf16ToUtf8(job->destDir)),
                      WriteBudget(sourceSize),
                      SearchAllowance{2 * sourceSize + (16u << 20)},
+                     {},
                      {}};
         for (size_t i = 0; i < x.entries.size() && x.failure == 0; ++i) {
             ExtractEntry(x, i, list, job->destDir);
@@ -202,6 +234,7 @@ void ExtractWorker(CSalvageJob* job) noexcept {
             job->writeError = x.failure;
             return;
         }
+        WriteSalvageRecord(job->destDir, x.notes);
         AddPackageParts(list, job->destDir);
     } catch (...) {
         // Out of memory mid-pass: what was recorded so far stays recorded.

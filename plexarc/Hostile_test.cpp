@@ -66,8 +66,9 @@ TEST_P(Hostile, NothingLandsOutsideTheFolder) {
     ASSERT_TRUE(Salvage(zip.Bytes()));
     const std::vector<std::string> outside = Tree(scratch_.Path());
     for (const std::string& path : outside) {
+        // Beside the folder: the salvage record, and nothing else.
         EXPECT_TRUE(path.empty() || path == "/source.pptx" || path.rfind("/out/", 0) == 0 ||
-                    path == "/out")
+                    path == "/out" || path == "/out.plexarc-salvage")
             << "written outside: " << path;
     }
     EXPECT_EQ(Extracted("good.xml"), "<g/>");

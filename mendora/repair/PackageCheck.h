@@ -5,16 +5,24 @@
 #include <string>
 
 #include "COfficeFile.h"
+#include "MendContentParts.h"
+#include "PrunePartRelationships.h"
 #include "RebuildMainPart.h"
 
 namespace mendora {
 
-// The checks every repairer runs: a lost main part first, so that both
-// bookkeeping parts see the rebuilt one; then the relationships part, because
+// The checks every repairer runs: the content parts and a lost main part first,
+// so that both bookkeeping parts see them as packed; then the relationships part, because
 // the content types do not depend on it while a reader needs both.
 template <typename Repairer>
 int CheckBookkeepingParts(Repairer& repairer) {
+    // The content parts first (mended, or left out when nothing of them is
+    // XML), then a lost main part rebuilt from what remains, then relationships
+    // to parts that are gone dropped: the checks below keep or drop package
+    // relationships and give types by the parts as they will be packed.
+    MendContentParts(repairer);
     RebuildLostMainPart(repairer);
+    PrunePartRelationships(repairer);
     repairer.CheckPart(repairer.workDir + u"_rels/.rels");
     repairer.CheckPart(repairer.workDir + u"[Content_Types].xml");
     return 0;

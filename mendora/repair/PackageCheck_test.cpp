@@ -105,12 +105,32 @@ TEST(CheckPart, RelationshipsToCutOffPropertiesAreRemovedButNotToTheMainPart) {
     ws.Add("ppt/presentation.xml", "<p:presentation><p:sldIdLst>");
     CPowerpoint file;
     ws.Attach(file);
-    file.RepairPackage();
+    // The check alone: the whole repair mends both parts first (below).
+    file.CheckPart(platform::Utf8ToUtf16(ws / "_rels/.rels"));
     const std::string rels = ws.Read("_rels/.rels");
     EXPECT_EQ(rels.find("docProps/app.xml"), std::string::npos);
     EXPECT_NE(rels.find("docProps/core.xml"), std::string::npos);
     EXPECT_NE(rels.find("ppt/presentation.xml"), std::string::npos)
         << "without it nothing could open";
+}
+
+TEST(CheckPart, TheWholeRepairMendsCutPropertiesAndKeepsTheirRelationship) {
+    Workspace ws;
+    ws.Add("_rels/.rels", kRels);
+    ws.Add("docProps/app.xml", "<Properties><Pages>3</Pa" + std::string(30, '\0'));
+    ws.Add("docProps/core.xml", std::string(30, '\0'));
+    ws.Add("ppt/presentation.xml", "<p:presentation xmlns:p=\"urn:p\"><p:sldIdLst>");
+    CPowerpoint file;
+    ws.Attach(file);
+    file.RepairPackage();
+    const std::string rels = ws.Read("_rels/.rels");
+    EXPECT_NE(ws.Read("docProps/app.xml").find("<Properties><Pages>3</Pages></Properties>"),
+              std::string::npos);
+    EXPECT_NE(rels.find("docProps/app.xml"), std::string::npos) << "a mended part is whole";
+    EXPECT_EQ(rels.find("docProps/core.xml"), std::string::npos) << "nothing in it: removed";
+    EXPECT_FALSE(platform::IsRegularFile(ws / "docProps/core.xml"));
+    EXPECT_TRUE(IsWellFormedXml(ws / "ppt/presentation.xml"));
+    EXPECT_NE(rels.find("ppt/presentation.xml"), std::string::npos);
 }
 
 TEST(ResolveTargets, PruneLeavesUnresolvableAndFolderTargetsOutAsMissing) {

@@ -60,7 +60,31 @@ extern "C" {
  *     holds part of the package, which the caller should remove, and the
  *     packing list is empty, so icompress() packs nothing.
  * errno is meaningful only after a false return. Both paths are NUL-terminated
- * UTF-16. */
+ * UTF-16.
+ *
+ * Salvage record. A file cut short is padded with zeros up to its declared
+ * size, so its bytes alone do not say what was lost. Beside destDir (not in
+ * it, where it would be taken for an entry), decompress() writes the file
+ * "<destDir without its final slash>.plexarc-salvage" (mode 0600, created
+ * afresh, never through a link) once every entry is written; it removes an
+ * earlier one first, so a record present belongs to the latest salvage into
+ * destDir, and none is written when the salvage fails, finds no entry, or
+ * destDir has no folder above it. Writing it is best effort: without it a
+ * caller knows only less. The caller removes it with destDir. ASCII text, one
+ * line each:
+ *     plexarc-salvage 1                      the first line, the format's version
+ *     STATE KEPT/DECLARED NAME               one line per file that is not whole
+ * STATE is "cut" (the data ran out or the deflate stream broke: KEPT bytes
+ * decoded, then zeros up to DECLARED, as far as the write cap allows), "crc"
+ * (every declared byte decoded, but their CRC-32 is not the header's) or
+ * "name-cut" (the entry's name runs past the end of the file; nothing of it
+ * was decoded). KEPT and DECLARED are decimal; for an entry whose sizes sit in
+ * a data descriptor DECLARED is KEPT, and it is "cut" when its deflate stream
+ * did not end (its CRC is not checked). NAME is the name the file was written
+ * under below destDir, each byte that is a control character, a space, "%",
+ * DEL or not ASCII written as "%" and two upper-case hex digits. Of two
+ * entries with one name, the last written counts, as on disk. A file not
+ * listed was decoded whole (its CRC matched). */
 PLEXARC_EXPORT bool decompress(const char16_t* sourcePath, const char16_t* destDir);
 
 /* Writes a new ZIP package at path (NUL-terminated UTF-8) holding every entry

@@ -1,0 +1,133 @@
+// MendContentParts.cpp -- mend the XML parts the damage broke, leave out what cannot be a part
+#include "MendContentParts.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "MendXmlFile.h"
+#include "ParallelParts.h"
+#include "PartIndex.h"
+#include "SalvageNotes.h"
+#include "StrictXml.h"
+#include "platform/Files.h"
+#include "platform/Utf16.h"
+
+namespace mendora {
+namespace {
+
+bool IsBookkeepingName(const std::u16string& name) {
+    return name == u"[Content_Types].xml" || name == u"_rels/.rels";
+}
+
+bool IsXmlPartName(const std::u16string& name) {
+    const std::u16string lower = LowerAscii(name);
+    return lower.ends_with(u".xml") || lower.ends_with(u".rels");
+}
+
+bool IsDamageOnly(const std::u16string& name, const SalvageNote& note) {
+    if (note.state == SalvageNote::kNameCut) {
+        return true;
+    }
+    const bool noData = note.state == SalvageNote::kCrc || note.kept == 0;
+    return noData && CannotBePartName(name);
+}
+
+// The zeros after the decoded bytes are the salvage's, not the part's.
+void DropPadding(const std::string& path, const SalvageNote& note) {
+    if (note.state != SalvageNote::kCut || note.kept >= note.declared) {
+        return;
+    }
+    // Best effort: should it fail, MendXmlPart still ends a UTF-8 part at its
+    // first NUL.
+    const platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.IsOpen() && ::ftruncate(fd.Get(), off_t(note.kept)) == 0) {
+        return;
+    }
+}
+
+}  // namespace
+
+bool CannotBePartName(const std::u16string& name) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            return true;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00 &&
+            name[i + 1] <= 0xDFFF) {
+            ++i;  // a pair: a character beyond the BMP, written as valid UTF-8
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// What the step does to one file; run for many files at once.
+enum class Fate { kKept, kMended, kLeftOut };
+
+Fate MendOne(const std::string& path, const std::u16string& name, const SalvageNote* note) {
+    if (note != nullptr && IsDamageOnly(name, *note)) {
+        return ::unlink(path.c_str()) == 0 ? Fate::kLeftOut : Fate::kKept;
+    }
+    if (!IsXmlPartName(name)) {
+        return Fate::kKept;
+    }
+    if (note != nullptr) {
+        DropPadding(path, *note);
+    }
+    // A prefix nobody declared is a writer's slip, not damage, and the mend
+    // could keep nothing of such a part: it is left to the readers, as before.
+    if (IsStrictXmlFile(path, nullptr, XmlNamespaces::kIgnored)) {
+        return Fate::kKept;
+    }
+    switch (MendXmlFile(path).fate) {
+        case XmlPartFate::kLeftOut:
+            return Fate::kLeftOut;
+        case XmlPartFate::kMended:
+            return Fate::kMended;
+        default:
+            return Fate::kKept;
+    }
+}
+
+}  // namespace
+
+ContentPartsOutcome MendContentParts(COfficeFile& file) {
+    ContentPartsOutcome outcome;
+    const auto notes = ReadSalvageNotes(file.workDir);
+    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
+    // Checking every XML part is the cost of this step: the parts are
+    // checked on every processor at once, each by its own streaming parser.
+    std::vector<Fate> fates(file.partList.size(), Fate::kKept);
+    ForEachPart(file.partList.size(), [&](size_t i) {
+        const std::u16string& name = file.partList[i];
+        if (IsBookkeepingName(name)) {
+            return;
+        }
+        const auto note = notes.find(name);
+        fates[i] = MendOne(workDir + platform::Utf16ToUtf8(name), name,
+                           note == notes.end() ? nullptr : &note->second);
+    });
+    std::vector<std::u16string> kept;
+    kept.reserve(file.partList.size());
+    for (size_t i = 0; i < fates.size(); ++i) {
+        std::u16string& name = file.partList[i];
+        if (fates[i] == Fate::kLeftOut) {
+            outcome.leftOut.push_back(std::move(name));
+            continue;
+        }
+        if (fates[i] == Fate::kMended) {
+            outcome.mended.push_back(name);
+        }
+        kept.push_back(std::move(name));
+    }
+    file.partList = std::move(kept);
+    return outcome;
+}
+
+}  // namespace mendora

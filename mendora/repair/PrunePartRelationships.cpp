@@ -1,0 +1,168 @@
+// PrunePartRelationships.cpp -- part relationships that lead nowhere go, case-only mismatches are
+// fixed
+#include "PrunePartRelationships.h"
+
+#include <strings.h>
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <set>
+
+#include "ParallelParts.h"
+#include "PartIndex.h"
+#include "PartTarget.h"
+#include "ReplacePart.h"
+#include "StrictXml.h"
+#include "TrimRelationshipLists.h"
+#include "XmlFile.h"
+#include "platform/Files.h"
+#include "platform/Utf16.h"
+
+namespace mendora {
+namespace {
+
+// "ppt/slides/_rels/slide1.xml.rels" -> source folder "ppt/slides/", source
+// part "ppt/slides/slide1.xml". False for anything else, and for the package's
+// own relationships.
+bool SplitRelationshipsName(const std::string& name, std::string* folder, std::string* source) {
+    const std::string lower = LowerAscii(name);
+    const size_t slash = lower.rfind('/');
+    if (slash == std::string::npos || !lower.ends_with(".rels") || name == "_rels/.rels") {
+        return false;
+    }
+    const std::string_view parent = std::string_view(lower).substr(0, slash);
+    if (!(parent == "_rels" || parent.ends_with("/_rels"))) {
+        return false;
+    }
+    *folder = name.substr(0, slash + 1 - 6);  // without "_rels/"
+    const std::string file = name.substr(slash + 1);
+    if (file.size() <= 5) {
+        return false;  // ".rels": the relationships of a folder, which is no part
+    }
+    *source = *folder + file.substr(0, file.size() - 5);
+    return true;
+}
+
+// The main parts whose lists name relationships (TrimRelationshipLists); any
+// other source part is not read again, which would cost a parse of every slide.
+bool HoldsRelationshipLists(const std::string& part) {
+    static constexpr std::string_view kMainParts[] = {"presentation.xml", "workbook.xml"};
+    const std::string lower = LowerAscii(part);
+    const std::string_view file = std::string_view(lower).substr(lower.rfind('/') + 1);
+    return std::find(std::begin(kMainParts), std::end(kMainParts), file) != std::end(kMainParts);
+}
+
+bool IsExternal(const tinyxml2::XMLElement& relationship) {
+    const char* mode = relationship.Attribute("TargetMode");
+    return mode != nullptr && ::strcasecmp(mode, "External") == 0;
+}
+
+struct Pruned {
+    bool changed = false;
+    std::set<std::string> removedIds;
+};
+
+Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const PartIndex& parts,
+                    bool* repointed) {
+    Pruned result;
+    tinyxml2::XMLElement* root = doc.RootElement();
+    for (tinyxml2::XMLElement* rel = root->FirstChildElement(); rel != nullptr;) {
+        tinyxml2::XMLElement* next = rel->NextSiblingElement();
+        const char* target = rel->Attribute("Target");
+        const std::string part = target == nullptr || IsExternal(*rel)
+                                     ? std::string()
+                                     : ResolvePartTarget(folder, target);
+        if (!part.empty()) {
+            const auto stored = parts.Find(part);
+            if (!stored) {
+                const char* id = rel->Attribute("Id");
+                result.removedIds.insert(id != nullptr ? id : "");
+                root->DeleteChild(rel);
+                result.changed = true;
+            } else if (*stored != part) {
+                const std::string_view whole(target);
+                const size_t hash = whole.find('#');
+                rel->SetAttribute(
+                    "Target",
+                    (TargetForPart(*stored) +
+                     std::string(hash == std::string_view::npos ? "" : whole.substr(hash)))
+                        .c_str());
+                result.changed = true;
+                *repointed = true;
+            }
+        }
+        rel = next;
+    }
+    return result;
+}
+
+// One relationships part: pruned and rewritten, then its source part's lists
+// trimmed. What happened goes to `outcome`, which this thread alone writes.
+void PruneOne(const std::string& workDir, const std::string& name, const PartIndex& parts,
+              PartRelationshipsOutcome* outcome) {
+    std::string folder, source;
+    // The mend step before has made every XML part well-formed or left it
+    // too large to load: a size bound is all the check left to do here, and
+    // whatever is written passes the strict check.
+    const platform::UniqueFd fd = platform::OpenRegularFile(workDir + name);
+    const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
+    if (!SplitRelationshipsName(name, &folder, &source) || !size || *size > kMaxXmlBytes) {
+        return;
+    }
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile((workDir + name).c_str()) != tinyxml2::XML_SUCCESS ||
+        doc.RootElement() == nullptr) {
+        return;
+    }
+    bool repointed = false;
+    const Pruned pruned = PruneTargets(doc, folder, parts, &repointed);
+    if (!pruned.changed) {
+        return;
+    }
+    std::string err;
+    if (!ReplacePart(workDir + name, PrintXml(doc), &err)) {
+        outcome->failed.push_back(err);
+        return;
+    }
+    if (!pruned.removedIds.empty()) {
+        outcome->pruned.push_back(name);
+    }
+    if (repointed) {
+        outcome->repointed.push_back(name);
+    }
+    const auto sourcePart = parts.Find(source);
+    if (!pruned.removedIds.empty() && sourcePart && HoldsRelationshipLists(*sourcePart)) {
+        const TrimOutcome trim =
+            TrimRelationshipLists(workDir + *sourcePart, pruned.removedIds, &err);
+        if (trim == TrimOutcome::kTrimmed) {
+            outcome->trimmed.push_back(*sourcePart);
+        } else if (trim == TrimOutcome::kFailed) {
+            outcome->failed.push_back(err);
+        }
+    }
+}
+
+}  // namespace
+
+PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file) {
+    const PartIndex parts(file);
+    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
+    // Each relationships part has its own source part, so the parts can be
+    // handled on every processor at once; the outcomes are joined in list order.
+    std::vector<PartRelationshipsOutcome> each(file.partList.size());
+    ForEachPart(file.partList.size(), [&](size_t i) {
+        PruneOne(workDir, platform::Utf16ToUtf8(file.partList[i]), parts, &each[i]);
+    });
+    PartRelationshipsOutcome outcome;
+    for (PartRelationshipsOutcome& one : each) {
+        for (auto [from, to] : {std::pair{&one.pruned, &outcome.pruned},
+                                {&one.repointed, &outcome.repointed},
+                                {&one.trimmed, &outcome.trimmed},
+                                {&one.failed, &outcome.failed}}) {
+            to->insert(to->end(), from->begin(), from->end());
+        }
+    }
+    return outcome;
+}
+
+}  // namespace mendora

@@ -1,0 +1,24 @@
+// SalvageNotes.h -- read what the salvage recorded about the files it cut or found damaged
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace mendora {
+
+// What the salvage's record (plexarc.h: "<workspace>.plexarc-salvage", beside
+// the workspace) says of one file. A file it does not list was decoded whole.
+struct SalvageNote {
+    enum State { kCut, kCrc, kNameCut } state = kCut;
+    uint64_t kept = 0;      // bytes really decoded, before the salvage's zeros
+    uint64_t declared = 0;  // the size the entry's header declares
+};
+
+// The notes by file name relative to the workspace, decoded as ScanFolder
+// decodes names. Empty when there is no record (an older library, or one it
+// could not write): every file is then taken as whole, as before. Lines it
+// does not understand are skipped.
+std::unordered_map<std::u16string, SalvageNote> ReadSalvageNotes(const std::u16string& workDir);
+
+}  // namespace mendora
