@@ -36,7 +36,9 @@ std::string LargePackage() {
             seed = seed * 1103515245u + 12345u;
             c = char('a' + (seed >> 16) % 26);
         }
-        zip.File("ppt/slides/slide" + std::to_string(slide) + ".xml", text).Stored();
+        // Well-formed, so the repair keeps every slide and the packer has them to deflate.
+        zip.File("ppt/slides/slide" + std::to_string(slide) + ".xml", "<sld>" + text + "</sld>")
+            .Stored();
     }
     return zip.Bytes();
 }

@@ -155,6 +155,7 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
         x.failure = IsResourceError(file.error) ? file.error : 0;
         return;
     }
+    list.MarkLastWritten();
     const Decoded decoded = DecodeInto(x, index, file.fd.Get());
     // Some file systems (NFS, FUSE) report a failed write only when the file
     // is closed.

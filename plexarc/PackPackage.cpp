@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cerrno>
+
 #include "AddedFiles.h"
 #include "PackMethod.h"
 #include "PackedNameFlags.h"
@@ -27,12 +29,19 @@ void AddFolder(zip_t* archive, const std::string& name) {
     zip_dir_add(archive, name.c_str(), NameEncoding(name));
 }
 
-void AddOne(zip_t* archive, const std::string& name, const std::u16string& path16) {
+void AddOne(zip_t* archive, const std::string& name, const std::u16string& path16,
+            bool written) {
     const std::string path = platform::Utf16ToUtf8(path16);
     // Only a regular file the packer can read becomes a file entry; anything
-    // else (missing, a folder, unreadable) stands as a folder entry.
+    // else (missing, a folder, unreadable) stands as a folder entry, except a
+    // file the extraction wrote that is gone now: the caller left that part
+    // out, and an empty folder entry under its name would only trip readers.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && written && (errno == ENOENT || errno == ENOTDIR)) {
+        return;
+    }
+    if (!exists || !S_ISREG(st.st_mode) ||
         ::access(path.c_str(), R_OK) != 0) {
         AddFolder(archive, name);
         return;
@@ -77,10 +86,10 @@ bool PackPackage(const std::string& outputPath, const PackingList& list) {
     for (size_t i = 0; i < list.entryNames.size() && i < list.entryPaths.size(); ++i) {
         const std::string name = platform::Utf16ToUtf8(list.entryNames[i]);
         foreignNames = foreignNames || !platform::IsValidUtf8(name);
-        AddOne(archive, name, list.entryPaths[i]);
+        AddOne(archive, name, list.entryPaths[i], i < list.written.size() && list.written[i]);
     }
     for (const AddedFile& added : AddedFiles(list)) {
-        AddOne(archive, added.name, platform::Utf8ToUtf16(added.path));
+        AddOne(archive, added.name, platform::Utf8ToUtf16(added.path), false);
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);

@@ -62,11 +62,11 @@ TEST_F(Pack, ListDecidesNotTheFolder) {
     ASSERT_TRUE(platform::WriteWholeFile(dest_ + "stray.xml", "<not listed/>"));
     ASSERT_TRUE(platform::WriteWholeFile(dest_ + "[Content_Types].xml", "<Types/>"));
     ASSERT_TRUE(Pack_());
-    EXPECT_EQ(ReadZip(Output()), (E{{"a.xml/", ""},
-                                    {"b.xml", "<b>rewritten</b>"},
+    EXPECT_EQ(ReadZip(Output()), (E{{"b.xml", "<b>rewritten</b>"},
                                     {"_rels/.rels/", ""},
                                     {"[Content_Types].xml", "<Types/>"}}))
-        << "missing files become folder entries; files outside the list are not packed";
+        << "a salvaged file removed since is left out; a listed file never written stands as "
+           "a folder entry; files outside the list are not packed";
 }
 
 TEST_F(Pack, EmptyListWritesNoFileAndSucceeds) {

@@ -8,12 +8,20 @@ namespace plexarc {
 void PackingList::Clear() {
     entryNames.clear();
     entryPaths.clear();
+    written.clear();
     destDir.clear();
 }
 
 void PackingList::Append(std::u16string name, std::u16string path) {
     entryNames.push_back(std::move(name));
     entryPaths.push_back(std::move(path));
+    written.push_back(false);
+}
+
+void PackingList::MarkLastWritten() {
+    if (!written.empty()) {
+        written.back() = true;
+    }
 }
 
 PackingList& ThePackingList() {

@@ -13,12 +13,19 @@ namespace plexarc {
 struct PackingList {
     std::vector<std::u16string> entryNames;
     std::vector<std::u16string> entryPaths;
+    // Whether the extraction wrote element i as a file. Such a file that is
+    // gone when the list is packed was left out on purpose (a part the repair
+    // could not save) and is not packed; an entry never written (a refused
+    // name, a part added for the caller to write) keeps its folder entry.
+    std::vector<bool> written;
     // The folder the entries were salvaged into ("" for a list built by
     // hand); files the caller adds there under new names are packed too.
     std::u16string destDir;
 
     void Clear();
     void Append(std::u16string name, std::u16string path);
+    // Marks the element appended last as written to disk as a file.
+    void MarkLastWritten();
     size_t Size() const { return entryNames.size(); }
 };
 
