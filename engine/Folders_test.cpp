@@ -25,7 +25,8 @@ TEST(Folders, OutputFolderUsesAnAbsoluteDataHomeElseHome) {
 TEST(Folders, ProgramDataIsTheShareFolderBesideTheProgramsFolder) {
     EXPECT_EQ(ProgramDataFolderFor("/usr/bin"), "/usr/share/mendora/");
     EXPECT_EQ(ProgramDataFolderFor("/opt/m/bin"), "/opt/m/share/mendora/");
-    EXPECT_EQ(ProgramDataFolderFor("/work/build/mendora/shell"), "/work/build/mendora/share/mendora/");
+    EXPECT_EQ(ProgramDataFolderFor("/work/build/mendora/shell"),
+              "/work/build/mendora/share/mendora/");
     EXPECT_EQ(ProgramDataFolderFor("bin"), "./share/mendora/");
 }
 

@@ -229,7 +229,8 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
         // Relationships that readers refuse though a lax parser takes them: an
         // internal subset, an undefined entity, a name starting with ":".
         ZipBytes zip;
-        zip.File("[Content_Types].xml", "<?xml version=\"1.0\"?><!DOCTYPE T [<!ENTITY e \"x\">]><Types/>");
+        zip.File("[Content_Types].xml",
+                 "<?xml version=\"1.0\"?><!DOCTYPE T [<!ENTITY e \"x\">]><Types/>");
         zip.File("_rels/.rels", "<Relationships>&undefined;<:r/></Relationships>");
         zip.File("ppt/presentation.xml", "<p:presentation/>");
         seeds.emplace_back("bookkeeping-parts-readers-refuse", zip.Bytes());

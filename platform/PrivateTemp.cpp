@@ -1,14 +1,14 @@
 // PrivateTemp.cpp -- create and check the user's private temporary folder
 #include "PrivateTemp.h"
 
-#include "Text.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "Text.h"
 
 namespace platform {
 namespace {

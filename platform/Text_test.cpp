@@ -24,10 +24,14 @@ TEST(Text, ExtensionIsAfterTheLastDotOfTheLastSegment) {
     const struct {
         std::string_view name, extension;
     } cases[] = {
-        {"ppt/media/image1.png", "png"},    {"a.tar.gz", "gz"},
-        {"ppt.d/media/image2", ""},         {"docProps/app", ""},
-        {"_rels/.rels", "rels"},            {"trailing.", ""},
-        {"Thumbs.db", "db"},                {"", ""},
+        {"ppt/media/image1.png", "png"},
+        {"a.tar.gz", "gz"},
+        {"ppt.d/media/image2", ""},
+        {"docProps/app", ""},
+        {"_rels/.rels", "rels"},
+        {"trailing.", ""},
+        {"Thumbs.db", "db"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExtensionOf(c.name), c.extension) << c.name;

@@ -1,10 +1,10 @@
 // VersionTable.cpp -- the compiled-in version strings and the template lookup
 #include "VersionTable.h"
 
-#include "Text.h"
-
 #include <array>
 #include <vector>
+
+#include "Text.h"
 
 namespace platform {
 namespace {

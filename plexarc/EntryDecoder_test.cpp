@@ -2,7 +2,6 @@
 #include "EntryDecoder.h"
 
 #include <fcntl.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/Files.h"
@@ -22,7 +21,8 @@ protected:
         source_ = bytes;
         ASSERT_TRUE(platform::WriteWholeFile(dir_ / "source", bytes));
         in_ = platform::OpenRegularFile(dir_ / "source");
-        out_ = platform::UniqueFd(::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+        out_ =
+            platform::UniqueFd(::open((dir_ / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     }
     std::string Output() const { return platform::ReadWholeFile(dir_ / "out").value_or("<none>"); }
 
@@ -33,7 +33,8 @@ protected:
 
 std::string Text(size_t n) {
     std::string s;
-    for (size_t i = 0; s.size() < n; ++i) s += "<a:t>line " + std::to_string(i * 7919 % 1000) + "</a:t>";
+    for (size_t i = 0; s.size() < n; ++i)
+        s += "<a:t>line " + std::to_string(i * 7919 % 1000) + "</a:t>";
     return s.substr(0, n);
 }
 
@@ -85,7 +86,7 @@ TEST_F(DecoderTest, SinkCutsAtLimitAndAtBudget) {
 
 TEST_F(DecoderTest, BombStopsAtBudgetWithoutDecodingTheRest) {
     Source(Deflate(std::string(64 << 20, '\0'), 9));  // about 64 KiB that inflate to 64 MiB
-    WriteBudget budget(1000);                           // as for a 1000-byte source
+    WriteBudget budget(1000);                         // as for a 1000-byte source
     const uint64_t cap = budget.Remaining();
     ASSERT_LT(cap, uint64_t(64 << 20));
     OutputSink sink(-1, OutputSink::kUnlimited, &budget);
@@ -97,7 +98,8 @@ TEST_F(DecoderTest, BombStopsAtBudgetWithoutDecodingTheRest) {
 
 std::string Descriptor(const std::string& data, bool signature) {
     std::string d;
-    if (signature) PutLe32(d, 0x08074b50);
+    if (signature)
+        PutLe32(d, 0x08074b50);
     PutLe32(d, testing::Crc(data));
     PutLe32(d, uint32_t(data.size()));
     PutLe32(d, uint32_t(data.size()));
@@ -117,11 +119,13 @@ std::string Zip64Descriptor(const std::string& data) {
 
 struct StoredCase {
     const char* label;
-    std::string bytes;      // data region, starting at offset 0
-    uint64_t nextHeader;    // where the next local header stands
+    std::string bytes;    // data region, starting at offset 0
+    uint64_t nextHeader;  // where the next local header stands
     uint64_t expected;
 };
-void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 const std::string kData = "binary \x01\x02 data with PK\3\4 and PK\7\x08 inside, 45 bytes";
 
@@ -131,31 +135,34 @@ TEST_P(StoredLength, FindsTheDescriptorThatMatchesLengthAndCrc) {
     const StoredCase& c = GetParam();
     Source(c.bytes);
     SearchAllowance allowance{1 << 20};
-    EXPECT_EQ(FindStoredDataLength(in_.Get(), 0, c.nextHeader, c.bytes.size(), &allowance), c.expected);
+    EXPECT_EQ(FindStoredDataLength(in_.Get(), 0, c.nextHeader, c.bytes.size(), &allowance),
+              c.expected);
 }
 
 std::string WrongCrc() {
     std::string d = Descriptor(kData.substr(0, 10), true);
     d[4] ^= 1;
-    return kData.substr(0, 10) + d + kData.substr(10) + Descriptor(kData.substr(0, 10) + d + kData.substr(10), true);
+    return kData.substr(0, 10) + d + kData.substr(10) +
+           Descriptor(kData.substr(0, 10) + d + kData.substr(10), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredLength,
     ::testing::Values(
-        StoredCase{"signed descriptor", kData + Descriptor(kData, true) + "PK\3\4", kData.size() + 16,
-                   kData.size()},
+        StoredCase{"signed descriptor", kData + Descriptor(kData, true) + "PK\3\4",
+                   kData.size() + 16, kData.size()},
         StoredCase{"descriptor without signature", kData + Descriptor(kData, false) + "PK\3\4",
                    kData.size() + 12, kData.size()},
-        StoredCase{"zip64 descriptor", kData + Zip64Descriptor(kData), kData.size() + 24, kData.size()},
+        StoredCase{"zip64 descriptor", kData + Zip64Descriptor(kData), kData.size() + 24,
+                   kData.size()},
         StoredCase{"empty data", Descriptor("", true) + "PK\3\4", 16, 0},
         StoredCase{"sizes match but CRC does not: search goes on", WrongCrc(), 1000,
                    WrongCrc().size() - 16},
         StoredCase{"descriptor beyond a header inside the data",
                    kData + "PK\3\4inner" + Descriptor(kData + "PK\3\4inner", true), kData.size(),
                    kData.size() + 9},
-        StoredCase{"no descriptor: runs to the next header", kData + "PK\3\4rest of file", kData.size(),
-                   kData.size()},
+        StoredCase{"no descriptor: runs to the next header", kData + "PK\3\4rest of file",
+                   kData.size(), kData.size()},
         StoredCase{"no descriptor, no header: runs to the end", kData, 1000, kData.size()}));
 
 TEST_F(DecoderTest, SearchPastNextHeaderStopsWhenAllowanceIsSpent) {

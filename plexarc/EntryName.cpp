@@ -30,7 +30,9 @@ std::string WithForwardSlashes(std::string name) {
     return name;
 }
 
-bool IsFolderEntryName(std::string_view name) { return !name.empty() && name.back() == '/'; }
+bool IsFolderEntryName(std::string_view name) {
+    return !name.empty() && name.back() == '/';
+}
 
 std::vector<std::string_view> FoldersOnPath(std::string_view name) {
     std::vector<std::string_view> folders;

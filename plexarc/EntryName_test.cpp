@@ -10,11 +10,15 @@ struct NameCase {
     const char* name;
     bool contained;
 };
-void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class Containment : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(Containment, Decides) { EXPECT_EQ(IsContainedName(GetParam().name), GetParam().contained); }
+TEST_P(Containment, Decides) {
+    EXPECT_EQ(IsContainedName(GetParam().name), GetParam().contained);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Containment,

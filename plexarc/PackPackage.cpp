@@ -29,8 +29,7 @@ void AddFolder(zip_t* archive, const std::string& name) {
     zip_dir_add(archive, name.c_str(), NameEncoding(name));
 }
 
-void AddOne(zip_t* archive, const std::string& name, const std::u16string& path16,
-            bool written) {
+void AddOne(zip_t* archive, const std::string& name, const std::u16string& path16, bool written) {
     const std::string path = platform::Utf16ToUtf8(path16);
     // Only a regular file the packer can read becomes a file entry; anything
     // else (missing, a folder, unreadable) stands as a folder entry, except a
@@ -41,8 +40,7 @@ void AddOne(zip_t* archive, const std::string& name, const std::u16string& path1
     if (!exists && written && (errno == ENOENT || errno == ENOTDIR)) {
         return;
     }
-    if (!exists || !S_ISREG(st.st_mode) ||
-        ::access(path.c_str(), R_OK) != 0) {
+    if (!exists || !S_ISREG(st.st_mode) || ::access(path.c_str(), R_OK) != 0) {
         AddFolder(archive, name);
         return;
     }

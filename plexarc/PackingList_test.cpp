@@ -8,7 +8,8 @@ namespace {
 
 std::vector<std::u16string> After(std::vector<std::u16string> names) {
     PackingList list;
-    for (auto& n : names) list.Append(n, u"/w/" + n);
+    for (auto& n : names)
+        list.Append(n, u"/w/" + n);
     AddPackageParts(list, u"/w/");
     EXPECT_EQ(list.entryNames.size(), list.entryPaths.size());
     for (size_t i = 0; i < list.Size(); ++i) {
@@ -20,8 +21,10 @@ std::vector<std::u16string> After(std::vector<std::u16string> names) {
 TEST(AddPackageParts, AppendsMissingPartsInFixedOrder) {
     using V = std::vector<std::u16string>;
     EXPECT_EQ(After({u"a.xml"}), (V{u"a.xml", u"_rels/.rels", u"[Content_Types].xml"}));
-    EXPECT_EQ(After({u"_rels/.rels", u"a.xml"}), (V{u"_rels/.rels", u"a.xml", u"[Content_Types].xml"}));
-    EXPECT_EQ(After({u"[Content_Types].xml", u"_rels/.rels"}), (V{u"[Content_Types].xml", u"_rels/.rels"}));
+    EXPECT_EQ(After({u"_rels/.rels", u"a.xml"}),
+              (V{u"_rels/.rels", u"a.xml", u"[Content_Types].xml"}));
+    EXPECT_EQ(After({u"[Content_Types].xml", u"_rels/.rels"}),
+              (V{u"[Content_Types].xml", u"_rels/.rels"}));
     EXPECT_EQ(After({u"_RELS/.rels", u"[content_types].xml"}),
               (V{u"_RELS/.rels", u"[content_types].xml", u"_rels/.rels", u"[Content_Types].xml"}))
         << "names differing in case do not count";

@@ -76,7 +76,7 @@ public:
     // The form the package came in, which types its main part; null for the
     // rows' own types (as the desktop program's endings have them).
     const PackageForm* form = nullptr;
-    std::string outputPath;      // the repaired package to write (UTF-8); empty until saved
+    std::string outputPath;  // the repaired package to write (UTF-8); empty until saved
     std::vector<std::u16string> partList;  // what the scan found, in scan order
     ExtensionCodes extensionCodes;
 };

@@ -61,8 +61,8 @@ std::string PartNameAttribute(std::u16string_view partName) {
             continue;
         }
         flush();
-        const std::string bytes =
-            rawByte ? std::string(1, char(unit - 0xDC00)) : platform::Utf16ToUtf8(std::u16string(1, unit));
+        const std::string bytes = rawByte ? std::string(1, char(unit - 0xDC00))
+                                          : platform::Utf16ToUtf8(std::u16string(1, unit));
         for (const unsigned char byte : bytes) {
             out += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
         }
@@ -226,7 +226,8 @@ std::string CheckTypes(const std::string& text, const COfficeFile& file) {
         if (name.starts_with(kSelf) || !IsPackedAsFile(workDir + name8)) {
             continue;
         }
-        const std::string extension = LowerAscii(platform::Utf16ToUtf8(std::u16string(platform::ExtensionOf(name))));
+        const std::string extension =
+            LowerAscii(platform::Utf16ToUtf8(std::u16string(platform::ExtensionOf(name))));
         if (!overrides.contains(LowerAscii(PartNameAttribute(u"/" + name))) &&
             (extension.empty() || !defaults.contains(extension))) {
             return "no content type for " + name8;

@@ -22,9 +22,9 @@ struct XmlCheckLimits {
 
 // One pass over a document fed in pieces of any size, as they are read or
 // decoded. Namespace-aware unless the limits say otherwise, as every reader of
-// a package is: an unbound prefix is an error. A document type declaration is an error too (packages may not
-// carry one), so no entity but the predefined ones and character references
-// can appear, and nothing outside the document is ever read.
+// a package is: an unbound prefix is an error. A document type declaration is an error too
+// (packages may not carry one), so no entity but the predefined ones and character references can
+// appear, and nothing outside the document is ever read.
 class CheckXmlStream {
 public:
     explicit CheckXmlStream(XmlCheckLimits limits = {});

@@ -1,13 +1,12 @@
 // ReadZip.h -- every entry of a ZIP file, as libzip reads it (test support)
 #pragma once
 
+#include <gtest/gtest.h>
 #include <zip.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace plexarc::testing {
 

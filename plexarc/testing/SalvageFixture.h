@@ -1,20 +1,19 @@
 // SalvageFixture.h -- a package on disk, a destination folder, and their checks (test support)
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "PackingList.h"
 #include "ReadZip.h"
-#include "plexarc/plexarc.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 #include "platform/testing/ScratchFolder.h"
+#include "plexarc/plexarc.h"
 
 namespace plexarc::testing {
 
@@ -31,7 +30,8 @@ protected:
         return SalvageFile(source_, dest_);
     }
     static bool SalvageFile(const std::string& source, const std::string& dest) {
-        return decompress(platform::Utf8ToUtf16(source).c_str(), platform::Utf8ToUtf16(dest).c_str());
+        return decompress(platform::Utf8ToUtf16(source).c_str(),
+                          platform::Utf8ToUtf16(dest).c_str());
     }
 
     // The packing list's names, and whether each path is dest + name.

@@ -105,11 +105,11 @@ public:
             }
             const uint32_t offset = uint32_t(out.size());
             const std::string data =
-                item.data ? *item.data
-                          : (item.method == 8 ? Deflate(item.content) : item.content);
+                item.data ? *item.data : (item.method == 8 ? Deflate(item.content) : item.content);
             const uint32_t crc = Crc(item.content) ^ (item.badCrc ? 1 : 0);
             const uint16_t flags = item.flags | (item.descriptor ? 0x0008 : 0);
-            const uint32_t csize = item.compressedSize.value_or(item.descriptor ? 0 : uint32_t(data.size()));
+            const uint32_t csize =
+                item.compressedSize.value_or(item.descriptor ? 0 : uint32_t(data.size()));
             const uint32_t usize =
                 item.uncompressedSize.value_or(item.descriptor ? 0 : uint32_t(item.content.size()));
             PutLe32(out, 0x04034b50);
