@@ -8,6 +8,7 @@
 #include "MendContentParts.h"
 #include "PrunePartRelationships.h"
 #include "RebuildMainPart.h"
+#include "SalvageNotes.h"
 
 namespace mendora {
 
@@ -20,9 +21,16 @@ int CheckBookkeepingParts(Repairer& repairer) {
     // XML), then a lost main part rebuilt from what remains, then relationships
     // to parts that are gone dropped: the checks below keep or drop package
     // relationships and give types by the parts as they will be packed.
-    MendContentParts(repairer);
+    const ContentPartsOutcome content = MendContentParts(repairer);
     RebuildLostMainPart(repairer);
-    PrunePartRelationships(repairer);
+    // Relationships to parts that are not there are dropped only when the
+    // damage reached the parts: a package salvaged whole keeps the dangling
+    // relationships its writer left (Target="NULL", a part never written),
+    // which readers open, so a sound package comes out byte for byte.
+    if (!content.mended.empty() || !content.leftOut.empty() ||
+        !ReadSalvageNotes(repairer.workDir).empty()) {
+        PrunePartRelationships(repairer);
+    }
     repairer.CheckPart(repairer.workDir + u"_rels/.rels");
     repairer.CheckPart(repairer.workDir + u"[Content_Types].xml");
     return 0;

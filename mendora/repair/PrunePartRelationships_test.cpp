@@ -9,6 +9,7 @@
 #include "PartTarget.h"
 #include "StrictXml.h"
 #include "TrimRelationshipLists.h"
+#include "platform/Files.h"
 #include "testing/Workspace.h"
 
 namespace mendora {
@@ -69,6 +70,34 @@ TEST(PartRelationships, MissingSlideLosesItsRelationshipAndItsListItem) {
         << "only the items whose relationship went are cut out";
     EXPECT_TRUE(IsStrictXmlFile(ws / "ppt/presentation.xml"));
     EXPECT_EQ(outcome.trimmed, std::vector<std::string>{"ppt/presentation.xml"});
+}
+
+// Writers leave dangling relationships (Target="NULL", a part never written)
+// that readers open: in a package the damage did not reach they stay byte for
+// byte. Once the salvage record shows damage, relationships to missing parts go.
+TEST(PartRelationships, PrunedOnlyWhenTheDamageReachedTheParts) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "salvaged whole");
+        Workspace ws;
+        const std::string rels = kRelsHead + Rel("rId1", "image", "NULL") +
+                                 Rel("rId2", "slideLayout", "../slideLayouts/slideLayout1.xml") +
+                                 "</Relationships>";
+        ws.Add("ppt/slides/_rels/slide1.xml.rels", rels);
+        ws.AddAll({"ppt/slides/slide1.xml", "ppt/slideLayouts/slideLayout1.xml",
+                   "ppt/media/image1.png"});
+        std::string root = ws.Root();
+        root.pop_back();
+        ASSERT_TRUE(platform::WriteWholeFile(
+            root + ".plexarc-salvage",
+            damaged ? "plexarc-salvage 1\ncut 2/9 ppt/media/image1.png\n" : "plexarc-salvage 1\n"));
+        CPowerpoint file;
+        ws.Attach(file);
+        testing::CapturedDiagnostics quiet;
+        file.RepairPackage();
+        const std::string after = ws.Read("ppt/slides/_rels/slide1.xml.rels");
+        EXPECT_EQ(after == rels, !damaged) << after;
+        EXPECT_NE(after.find("slideLayout1.xml"), std::string::npos) << after;
+    }
 }
 
 TEST(PartRelationships, WorkbookLosesTheMissingSheetAndRenumbersScopedNames) {
