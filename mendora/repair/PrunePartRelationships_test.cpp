@@ -83,8 +83,8 @@ TEST(PartRelationships, PrunedOnlyWhenTheDamageReachedTheParts) {
                                  Rel("rId2", "slideLayout", "../slideLayouts/slideLayout1.xml") +
                                  "</Relationships>";
         ws.Add("ppt/slides/_rels/slide1.xml.rels", rels);
-        ws.AddAll({"ppt/slides/slide1.xml", "ppt/slideLayouts/slideLayout1.xml",
-                   "ppt/media/image1.png"});
+        ws.AddAll(
+            {"ppt/slides/slide1.xml", "ppt/slideLayouts/slideLayout1.xml", "ppt/media/image1.png"});
         std::string root = ws.Root();
         root.pop_back();
         ASSERT_TRUE(platform::WriteWholeFile(
