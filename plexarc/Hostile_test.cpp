@@ -187,6 +187,14 @@ uint64_t PeakMemoryKb() {
 
 // Inputs of under 1 MiB built to make one step cost the square of their size:
 // each is salvaged in under 2 s of processor time and 256 MiB.
+// The two seconds are the shipped build's; the sanitizer build (unoptimised,
+// every access checked) runs the same work several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kBuildSlowdown = 5.0;
+#else
+constexpr double kBuildSlowdown = 1.0;
+#endif
+
 TEST_F(Hostile, CraftedInputsUnderOneMebibyteStayWithinTwoSecondsAnd256MiB) {
     const struct {
         const char* label;
@@ -202,7 +210,7 @@ TEST_F(Hostile, CraftedInputsUnderOneMebibyteStayWithinTwoSecondsAnd256MiB) {
         const uint64_t memoryBefore = PeakMemoryKb();
         const double start = CpuSeconds();
         ASSERT_TRUE(Salvage(c.bytes));
-        EXPECT_LT(CpuSeconds() - start, 2.0);
+        EXPECT_LT(CpuSeconds() - start, 2.0 * kBuildSlowdown);
         EXPECT_LT(PeakMemoryKb() - memoryBefore, 256u * 1024) << "kilobytes";
     }
     EXPECT_EQ(Extracted("ppt/media/media1.bin"), testing::DescriptorLikeRunsData(1000000))
