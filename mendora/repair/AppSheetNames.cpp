@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 
+#include "MainPartParts.h"
 #include "StrictXml.h"
 #include "platform/Files.h"
 
@@ -15,22 +16,6 @@ namespace {
 using tinyxml2::XMLElement;
 
 constexpr size_t kMaxSheetNameChars = 31;
-
-std::string_view LocalName(const XMLElement* e) {
-    const std::string_view name = e->Name();
-    const size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-const XMLElement* Child(const XMLElement* parent, std::string_view local) {
-    for (const XMLElement* e = parent != nullptr ? parent->FirstChildElement() : nullptr;
-         e != nullptr; e = e->NextSiblingElement()) {
-        if (LocalName(e) == local) {
-            return e;
-        }
-    }
-    return nullptr;
-}
 
 std::string TextOf(const XMLElement* e) {
     return e != nullptr && e->GetText() != nullptr ? e->GetText() : "";

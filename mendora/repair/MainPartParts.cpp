@@ -87,6 +87,22 @@ bool HeadNames(const std::string& path, std::string_view namespaceUri) {
     return head.find(namespaceUri) != std::string::npos;
 }
 
+std::string_view LocalName(const tinyxml2::XMLElement* e) {
+    const std::string_view name = e->Name();
+    const size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+const tinyxml2::XMLElement* Child(const tinyxml2::XMLElement* parent, std::string_view local) {
+    for (const tinyxml2::XMLElement* e = parent != nullptr ? parent->FirstChildElement() : nullptr;
+         e != nullptr; e = e->NextSiblingElement()) {
+        if (LocalName(e) == local) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
 std::string RelationshipsText(const std::vector<Relationship>& rels) {
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(

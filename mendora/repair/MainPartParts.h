@@ -1,6 +1,8 @@
 // MainPartParts.h -- what the rebuilders of a lost main part share
 #pragma once
 
+#include <tinyxml2.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +28,14 @@ std::vector<NumberedPart> NumberedParts(const COfficeFile& file, std::string_vie
 // True when the first 4 KiB of the part at `path` name `namespaceUri`: how a
 // surviving part tells whether the package is Strict Open XML.
 bool HeadNames(const std::string& path, std::string_view namespaceUri);
+
+// An element's name without its prefix ("p:sldSz" -> "sldSz"): surviving parts
+// are read whatever prefixes their writer chose.
+std::string_view LocalName(const tinyxml2::XMLElement* e);
+
+// The first child of `parent` (which may be null) whose local name is `local`,
+// or null.
+const tinyxml2::XMLElement* Child(const tinyxml2::XMLElement* parent, std::string_view local);
 
 struct Relationship {
     std::string id;

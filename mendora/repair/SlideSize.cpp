@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "MainPartParts.h"
 #include "StrictXml.h"
 #include "platform/Files.h"
 
@@ -25,22 +26,6 @@ constexpr SlideSize kWide{12192000, 6858000};
 struct Box {
     int64_t x, cx, cy;
 };
-
-std::string_view LocalName(const XMLElement* e) {
-    const std::string_view name = e->Name();
-    const size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-const XMLElement* Child(const XMLElement* parent, std::string_view local) {
-    for (const XMLElement* e = parent != nullptr ? parent->FirstChildElement() : nullptr;
-         e != nullptr; e = e->NextSiblingElement()) {
-        if (LocalName(e) == local) {
-            return e;
-        }
-    }
-    return nullptr;
-}
 
 std::optional<int64_t> Number(const XMLElement* e, const char* attribute) {
     const char* text = e != nullptr ? e->Attribute(attribute) : nullptr;
