@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "platform/testing/CostBound.h"
 #include "testing/CraftedPackages.h"
 #include "testing/SalvageFixture.h"
 #include "testing/ZipBytes.h"
@@ -168,17 +169,8 @@ TEST_F(Hostile, DeclaredSizesCannotExceedTheWriteCap) {
     EXPECT_GT(ApparentBytes(dest_), 1032 * bytes.size()) << "padding goes on until the cap";
 }
 
-// Processor time of all the process's threads (the extraction runs on its own
-// thread), and its peak resident size: both unaffected by other processes.
-double CpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
+// Peak resident size of the process: unaffected by other processes. (The
+// processor time measured below counts every thread, the extraction's too.)
 uint64_t PeakMemoryKb() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -187,13 +179,6 @@ uint64_t PeakMemoryKb() {
 
 // Inputs of under 1 MiB built to make one step cost the square of their size:
 // each is salvaged in under 2 s of processor time and 256 MiB.
-// The two seconds are the shipped build's; the sanitizer build (unoptimised,
-// every access checked) runs the same work several times slower.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kBuildSlowdown = 5.0;
-#else
-constexpr double kBuildSlowdown = 1.0;
-#endif
 
 TEST_F(Hostile, CraftedInputsUnderOneMebibyteStayWithinTwoSecondsAnd256MiB) {
     const struct {
@@ -208,9 +193,9 @@ TEST_F(Hostile, CraftedInputsUnderOneMebibyteStayWithinTwoSecondsAnd256MiB) {
         SCOPED_TRACE(c.label);
         ASSERT_LT(c.bytes.size(), size_t(1) << 20);
         const uint64_t memoryBefore = PeakMemoryKb();
-        const double start = CpuSeconds();
+        const double start = platform::testing::CpuSeconds();
         ASSERT_TRUE(Salvage(c.bytes));
-        EXPECT_LT(CpuSeconds() - start, 2.0 * kBuildSlowdown);
+        EXPECT_LT(platform::testing::CpuSeconds() - start, platform::testing::CostBound(2.0));
         EXPECT_LT(PeakMemoryKb() - memoryBefore, 256u * 1024) << "kilobytes";
     }
     EXPECT_EQ(Extracted("ppt/media/media1.bin"), testing::DescriptorLikeRunsData(1000000))

@@ -15,6 +15,7 @@
 #include "CPowerpoint.h"
 #include "DeleteFolderContents.h"
 #include "StrictXml.h"
+#include "platform/testing/CostBound.h"
 #include "testing/Workspace.h"
 
 namespace mendora {
@@ -87,7 +88,7 @@ TEST(BoundedCost, HugeBookkeepingPartsAreRebuiltWithoutBeingLoaded) {
                IsStrictXmlFile(ws / "_rels/.rels") && IsStrictXmlFile(ws / "[Content_Types].xml");
     });
     EXPECT_EQ(cost.exitCode, 0) << "both parts rebuilt and well-formed";
-    EXPECT_LT(cost.cpuSeconds, 2.0);
+    EXPECT_LT(cost.cpuSeconds, platform::testing::CostBound(2.0));
     EXPECT_LT(cost.maxResidentKib, 256 * 1024);
 }
 

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Files.h"
 #include "platform/testing/Corpus.h"
+#include "platform/testing/CostBound.h"
 #include "platform/testing/ScratchFolder.h"
 #include "testing/CompoundFileBytes.h"
 
@@ -109,12 +109,11 @@ TEST(ClassifyInput, SurvivesHostileDirectories) {
         std::string bytes = base.bytes;
         Put32(bytes, c.at, c.value);
         ASSERT_TRUE(platform::WriteWholeFile(dir / "x.pptx", bytes));
-        const auto start = std::chrono::steady_clock::now();
+        const double start = platform::testing::CpuSeconds();
         std::string detail;
         EXPECT_EQ(ClassifyInput(dir / "x.pptx", &detail), InputKind::kOleCompoundFile);
         EXPECT_NE(detail.find(c.detail), std::string::npos) << detail;
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                  0.5);
+        EXPECT_LT(platform::testing::CpuSeconds() - start, platform::testing::CostBound(0.5));
     }
     // A directory sector whose table sector is named past the header's 109,
     // in an index chain the header says is empty.

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "XmlWellFormed.h"
 #include "platform/Files.h"
+#include "platform/testing/CostBound.h"
 #include "platform/testing/ScratchFolder.h"
 
 namespace mendora {
@@ -169,9 +169,9 @@ struct Timed {
 
 Timed MendTimed(const std::string& decoded) {
     Timed t;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = platform::testing::CpuSeconds();
     t.mended = Mend(decoded, &t.ok);
-    t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    t.seconds = platform::testing::CpuSeconds() - start;
     return t;
 }
 
@@ -186,7 +186,7 @@ TEST(MendXmlPart, ExpandsNoEntity) {
     }
     laughs += "]><r>a&l9;b<x v=\"&l9;\"/></r>";
     const Timed t = MendTimed(laughs);
-    EXPECT_LT(t.seconds, 2.0);
+    EXPECT_LT(t.seconds, platform::testing::CostBound(2.0));
     EXPECT_EQ(t.mended, kDeclaration + "<r>ab<x v=\"\"/></r>");
 }
 
@@ -212,7 +212,7 @@ TEST(MendXmlPart, ReadsNothingOutsideThePart) {
         EXPECT_TRUE(t.ok);
         EXPECT_EQ(t.mended.find("SECRET"), std::string::npos) << t.mended;
         EXPECT_EQ(t.mended.find("root:"), std::string::npos) << t.mended;
-        EXPECT_LT(t.seconds, 2.0);
+        EXPECT_LT(t.seconds, platform::testing::CostBound(2.0));
     }
 }
 
@@ -252,7 +252,7 @@ TEST(MendXmlPart, StaysBoundedOnHostileShapes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Timed t = MendTimed(c.decoded);
-        EXPECT_LT(t.seconds, 2.0);
+        EXPECT_LT(t.seconds, platform::testing::CostBound(2.0));
         EXPECT_TRUE(t.ok);
         EXPECT_LE(t.mended.size(), c.decoded.size() + 4 * 1024 * 1024);
         if (c.decoded.starts_with("<root>")) {
