@@ -7,6 +7,7 @@
 
 #include "ExtensionTable.h"
 #include "FormatProfile.h"
+#include "StepOutcomes.h"
 
 namespace mendora {
 
@@ -70,6 +71,11 @@ public:
     // package is not a document a reader can open, however much was salvaged.
     PartReport mainPartReport;
     std::string lostMainPart;
+
+    // What the steps before the bookkeeping checks did to the content parts
+    // (empty when a step did not run): the recovery report reads them.
+    ContentPartsOutcome contentParts;
+    PartRelationshipsOutcome partRelationships;
 
     std::u16string workDir;      // the repair workspace; ends with "/"
     std::u16string packagePath;  // the damaged package, as the request gave it

@@ -5,14 +5,9 @@
 #include <vector>
 
 #include "COfficeFile.h"
+#include "StepOutcomes.h"
 
 namespace mendora {
-
-// What the step did, by part name (relative to the workspace).
-struct ContentPartsOutcome {
-    std::vector<std::u16string> mended;   // rewritten well-formed with what they held
-    std::vector<std::u16string> leftOut;  // removed from the workspace and from partList
-};
 
 // Runs after the salvage and ScanFolder, before the bookkeeping checks, so
 // that those see the parts as they will be packed. Every XML part (a name

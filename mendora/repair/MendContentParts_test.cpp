@@ -53,16 +53,7 @@ class MendParts : public ::testing::Test {
 protected:
     // Salvages `bytes` into the workspace and runs the repair as the programs do.
     std::unique_ptr<COfficeFile> Repair(const std::string& bytes) {
-        const std::string source = ws_.Root() + "../deck.pptx";
-        EXPECT_TRUE(platform::WriteWholeFile(source, bytes));
-        auto file =
-            CreateOfficeFile(platform::Utf8ToUtf16(source), platform::Utf8ToUtf16(ws_.Root()));
-        EXPECT_NE(file, nullptr);
-        if (file != nullptr) {
-            file->ScanFolder(file->workDir, u"");
-            file->RepairPackage();
-        }
-        return file;
+        return testing::SalvageAndRepair(ws_, bytes);
     }
     bool Listed(const COfficeFile& file, const std::string& name) const {
         const auto names = Utf8(file.partList);

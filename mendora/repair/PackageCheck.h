@@ -21,7 +21,9 @@ int CheckBookkeepingParts(Repairer& repairer) {
     // XML), then a lost main part rebuilt from what remains, then relationships
     // to parts that are gone dropped: the checks below keep or drop package
     // relationships and give types by the parts as they will be packed.
-    const ContentPartsOutcome content = MendContentParts(repairer);
+    repairer.partRelationships = {};
+    repairer.contentParts = MendContentParts(repairer);
+    const ContentPartsOutcome& content = repairer.contentParts;
     RebuildLostMainPart(repairer);
     // Relationships to parts that are not there are dropped only when the
     // damage reached the parts: a package salvaged whole keeps the dangling
@@ -29,7 +31,7 @@ int CheckBookkeepingParts(Repairer& repairer) {
     // which readers open, so a sound package comes out byte for byte.
     if (!content.mended.empty() || !content.leftOut.empty() ||
         !ReadSalvageNotes(repairer.workDir).empty()) {
-        PrunePartRelationships(repairer);
+        repairer.partRelationships = PrunePartRelationships(repairer);
     }
     repairer.CheckPart(repairer.workDir + u"_rels/.rels");
     repairer.CheckPart(repairer.workDir + u"[Content_Types].xml");

@@ -91,4 +91,10 @@ std::string TargetForPart(std::string_view name) {
     return target;
 }
 
+std::string RelationshipsPartOf(std::string_view name) {
+    const size_t slash = name.rfind('/');
+    const size_t file = slash == std::string_view::npos ? 0 : slash + 1;
+    return std::string(name.substr(0, file)) + "_rels/" + std::string(name.substr(file)) + ".rels";
+}
+
 }  // namespace mendora

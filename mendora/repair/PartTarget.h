@@ -18,4 +18,8 @@ std::string ResolvePartTarget(std::string_view sourceFolder, std::string_view ta
 // that may not stand in a URI path percent-encoded.
 std::string TargetForPart(std::string_view name);
 
+// The relationships part of the part `name`: "ppt/presentation.xml" has
+// "ppt/_rels/presentation.xml.rels".
+std::string RelationshipsPartOf(std::string_view name);
+
 }  // namespace mendora

@@ -6,15 +6,9 @@
 #include <vector>
 
 #include "COfficeFile.h"
+#include "StepOutcomes.h"
 
 namespace mendora {
-
-struct PartRelationshipsOutcome {
-    std::vector<std::string> pruned;     // relationships parts that lost a relationship
-    std::vector<std::string> repointed;  // ... or had a target pointed at a part's actual name
-    std::vector<std::string> trimmed;    // main parts whose lists lost an item
-    std::vector<std::string> failed;     // what could not be rewritten, and why
-};
 
 // For every well-formed part-level relationships part ("<folder>/_rels/<part>.rels";
 // the package's own `_rels/.rels` has its own check): each internal

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "COfficeFile.h"
+#include "CreateOfficeFile.h"
 #include "Diagnostics.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
@@ -67,6 +69,21 @@ public:
 private:
     std::ostringstream captured_;
 };
+
+// Writes `bytes` as "deck.pptx" beside the workspace, salvages it into the
+// workspace and runs the repair as the programs do (scan, RepairPackage).
+inline std::unique_ptr<COfficeFile> SalvageAndRepair(const Workspace& ws,
+                                                     const std::string& bytes) {
+    const std::string source = ws.Root() + "../deck.pptx";
+    EXPECT_TRUE(platform::WriteWholeFile(source, bytes));
+    auto file = CreateOfficeFile(platform::Utf8ToUtf16(source), platform::Utf8ToUtf16(ws.Root()));
+    EXPECT_NE(file, nullptr);
+    if (file != nullptr) {
+        file->ScanFolder(file->workDir, u"");
+        file->RepairPackage();
+    }
+    return file;
+}
 
 inline std::vector<std::string> Utf8(const std::vector<std::u16string>& list) {
     std::vector<std::string> out;
