@@ -6,8 +6,8 @@
 namespace mendora::cli {
 
 const char kUsage[] =
-    "usage: mendora-cli repair [--json] [-q] INPUT OUTPUT\n"
-    "       mendora-cli repair [--json] [-q] [-j N] -o OUTDIR INPUT...\n"
+    "usage: mendora-cli repair [--report] [--json] [-q] INPUT OUTPUT\n"
+    "       mendora-cli repair [--report] [--json] [-q] [-j N] -o OUTDIR INPUT...\n"
     "       mendora-cli --help | --version\n"
     "\n"
     "Repairs damaged PowerPoint (.pptx), Word (.docx) and Excel (.xlsx) files:\n"
@@ -21,7 +21,12 @@ const char kUsage[] =
     "  -j N        repair up to N files at once, each in a process of its own\n"
     "              (default: one per processor; -j 1 repairs them one by one);\n"
     "              the lines still come in the order of the inputs\n"
-    "  --json      print a machine-readable report on standard output\n"
+    "  --report    after each file's line, list every part with what became of\n"
+    "              it: whole, cut (bytes kept of bytes declared), damaged (its\n"
+    "              data failed its check), closed (XML mended), left out or\n"
+    "              rebuilt, and whether references to lost parts were removed\n"
+    "  --json      print a machine-readable report on standard output, with\n"
+    "              every part as --report lists it\n"
     "  -q          print nothing but errors\n"
     "\n"
     "Exit status:\n"
@@ -87,6 +92,8 @@ std::optional<CliOptions> ParseCommandLine(const std::vector<std::string>& args,
             endOfOptions = true;
         } else if (a == "--json") {
             options.json = true;
+        } else if (a == "--report") {
+            options.report = true;
         } else if (a == "-q" || a == "--quiet") {
             options.quiet = true;
         } else if (a == "--help" || a == "-h") {

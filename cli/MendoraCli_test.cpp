@@ -104,8 +104,10 @@ TEST(MendoraCli, HumanSummarySaysWhatWasDone) {
     platform::testing::ScratchFolder dir;
     const CliRun run = RunCli({"repair", MENDORA_SAMPLE, dir / "fixed.pptx"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("entries salvaged"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("_rels/.rels mended"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" parts: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" whole"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("references removed from 1"), std::string::npos)
+        << "_rels/.rels lost a relationship: " << run.out;
     EXPECT_NE(run.out.find("written"), std::string::npos) << run.out;
 }
 

@@ -194,6 +194,7 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     file->RepairPackage();
     SetDiagnosticStream(nullptr);
     result->diagnostics = diagnostics.str();
+    result->recovery = BuildRecoveryReport(*file);
     std::string failure;
     const bool relationshipsWritten =
         TakeReport(file->relationshipsReport, "_rels/.rels", &result->relationships, &failure);

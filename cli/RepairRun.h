@@ -6,6 +6,7 @@
 
 #include "CliOptions.h"
 #include "Progress.h"
+#include "RecoveryReport.h"
 
 namespace mendora::cli {
 
@@ -24,6 +25,7 @@ struct RepairResult {
     uint64_t bytesWritten = 0;
     double seconds = 0;
     std::string diagnostics;  // what the content-type rules reported
+    RecoveryReport recovery;  // every part's fate, when the repair ran
 };
 
 // The program's repair path (CreateOfficeFile, ScanFolder, RepairPackage,

@@ -20,18 +20,86 @@ std::string Bytes(uint64_t n) {
     return text;
 }
 
-std::string PartSentence(const char* name, PartFate fate) {
-    switch (fate) {
-        case PartFate::kRebuilt:
-            return std::string(name) + " rebuilt";
-        case PartFate::kMended:
-            return std::string(name) + " mended";
-        case PartFate::kFailed:
-            return std::string(name) + " failed";
-        case PartFate::kKept:
-            break;
+// "9 parts: 4 whole, 1 cut, ...; references removed from 2" -- zero counts
+// left out, and "45 parts, all whole" when nothing happened.
+std::string TotalsSentence(const RecoveryTotals& totals) {
+    const size_t whole = totals.byFate[size_t(RecoveryFate::kWhole)];
+    std::string text = std::to_string(totals.Parts()) + (totals.Parts() == 1 ? " part" : " parts");
+    if (whole == totals.Parts() && totals.referencesRemoved == 0) {
+        return text + (totals.Parts() == 1 ? ", whole" : ", all whole");
     }
-    return std::string(name) + " kept";
+    text += ":";
+    const char* separator = " ";
+    for (size_t fate = 0; fate < kRecoveryFates; ++fate) {
+        if (totals.byFate[fate] != 0) {
+            text += separator + std::to_string(totals.byFate[fate]) + " " +
+                    RecoveryFateName(RecoveryFate(fate));
+            separator = ", ";
+        }
+    }
+    if (totals.referencesRemoved != 0) {
+        text += "; references removed from " + std::to_string(totals.referencesRemoved);
+    }
+    return text;
+}
+
+// What the report adds after a part's name: the bytes kept of those declared
+// for a cut part, the bytes decoded for a closed or damaged one.
+std::string PartDetail(const PartRecovery& part) {
+    std::string detail;
+    const std::string kept = std::to_string(part.kept);
+    const std::string of = part.declared != 0 ? " of " + std::to_string(part.declared) : "";
+    if (part.noted && part.fate == RecoveryFate::kCut) {
+        detail = ": " + kept + of + " bytes kept" +
+                 (part.declared != 0 ? "" : ", the size of the rest unknown");
+    } else if (part.noted &&
+               (part.fate == RecoveryFate::kClosed || part.fate == RecoveryFate::kLeftOut)) {
+        detail = ": " + kept + of + " bytes decoded";
+    } else if (part.noted && part.fate == RecoveryFate::kDamaged) {
+        detail = ": data failed its check";
+    }
+    if (part.referencesRemoved) {
+        detail += "; references to lost parts removed";
+    }
+    return detail;
+}
+
+// "left out" -> "leftOut", for JSON keys.
+std::string CamelCase(const char* words) {
+    std::string key;
+    bool upper = false;
+    for (const char* c = words; *c != '\0'; ++c) {
+        if (*c == ' ') {
+            upper = true;
+        } else {
+            key += upper ? char(*c - 'a' + 'A') : *c;
+            upper = false;
+        }
+    }
+    return key;
+}
+
+std::string JsonRecovery(const RecoveryReport& report) {
+    std::string out = "{\"parts\": [";
+    for (size_t i = 0; i < report.parts.size(); ++i) {
+        const PartRecovery& part = report.parts[i];
+        out += i ? ", {" : "{";
+        out += "\"name\": " + JsonString(part.name) + ", \"fate\": \"" +
+               RecoveryFateName(part.fate) + "\"";
+        if (part.noted) {
+            out += ", \"kept\": " + std::to_string(part.kept) + ", \"declared\": " +
+                   (part.declared != 0 ? std::to_string(part.declared) : "null");
+        }
+        out += std::string(", \"referencesRemoved\": ") +
+               (part.referencesRemoved ? "true" : "false") + "}";
+    }
+    const RecoveryTotals totals = report.Totals();
+    out += "], \"totals\": {\"parts\": " + std::to_string(totals.Parts());
+    for (size_t fate = 0; fate < kRecoveryFates; ++fate) {
+        out += ", \"" + CamelCase(RecoveryFateName(RecoveryFate(fate))) +
+               "\": " + std::to_string(totals.byFate[fate]);
+    }
+    return out + ", \"referencesRemoved\": " + std::to_string(totals.referencesRemoved) + "}}";
 }
 
 }  // namespace
@@ -41,9 +109,17 @@ std::string HumanSummary(const RepairResult& r) {
         return "mendora-cli: " + TerminalText(r.error);
     }
     return TerminalText(r.job.input) + " -> " + TerminalText(r.job.output) + ": " +
-           std::to_string(r.entries) + " entries salvaged; " +
-           PartSentence("[Content_Types].xml", r.contentTypes) + ", " +
-           PartSentence("_rels/.rels", r.relationships) + "; " + Bytes(r.bytesWritten) + " written";
+           TotalsSentence(r.recovery.Totals()) + "; " + Bytes(r.bytesWritten) + " written";
+}
+
+std::string RecoveryText(const RepairResult& r) {
+    std::string text;
+    for (const PartRecovery& part : r.recovery.parts) {
+        char fate[16];
+        std::snprintf(fate, sizeof fate, "  %-9s ", RecoveryFateName(part.fate));
+        text += fate + TerminalText(part.name) + PartDetail(part) + "\n";
+    }
+    return text;
 }
 
 std::string JsonReport(const std::vector<RepairResult>& results, int exitStatus) {
@@ -59,7 +135,8 @@ std::string JsonReport(const std::vector<RepairResult>& results, int exitStatus)
             out += ", \"entries\": " + std::to_string(r.entries) + ", \"contentTypes\": \"" +
                    FateName(r.contentTypes) + "\", \"relationships\": \"" +
                    FateName(r.relationships) +
-                   "\", \"bytesWritten\": " + std::to_string(r.bytesWritten);
+                   "\", \"bytesWritten\": " + std::to_string(r.bytesWritten) +
+                   ", \"report\": " + JsonRecovery(r.recovery);
         } else {
             out += ", \"error\": " + JsonString(r.error);
         }

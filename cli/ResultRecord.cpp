@@ -7,7 +7,11 @@
 namespace mendora::cli {
 namespace {
 
-constexpr char kMagic[4] = {'M', 'R', 'R', '1'};
+constexpr char kMagic[4] = {'M', 'R', 'R', '2'};
+
+// A part's record without its name's bytes: the name's length, fate, noted,
+// kept, declared, references removed.
+constexpr size_t kPartFixedBytes = 8 + 1 + 1 + 8 + 8 + 1;
 
 template <typename T>
 void Put(std::string* out, T value) {
@@ -53,6 +57,28 @@ public:
         return true;
     }
 
+    bool GetRecovery(RecoveryReport* report) {
+        uint64_t count = 0;
+        // Each part takes at least its fixed fields: a count beyond what is
+        // left is a broken record, not a reason to reserve memory.
+        if (!Get(&count) || count > left_.size() / kPartFixedBytes) {
+            return false;
+        }
+        report->parts.resize(size_t(count));
+        for (PartRecovery& part : report->parts) {
+            uint8_t fate = 0, noted = 0, removed = 0;
+            if (!GetText(&part.name) || !Get(&fate) || fate >= kRecoveryFates || !Get(&noted) ||
+                noted > 1 || !Get(&part.kept) || !Get(&part.declared) || !Get(&removed) ||
+                removed > 1) {
+                return false;
+            }
+            part.fate = RecoveryFate(fate);
+            part.noted = noted != 0;
+            part.referencesRemoved = removed != 0;
+        }
+        return true;
+    }
+
     bool AtEnd() const { return left_.empty(); }
 
 private:
@@ -72,6 +98,15 @@ std::string EncodeResult(const RepairResult& r) {
     Put<double>(&out, r.seconds);
     PutText(&out, r.error);
     PutText(&out, r.diagnostics);
+    Put<uint64_t>(&out, r.recovery.parts.size());
+    for (const PartRecovery& part : r.recovery.parts) {
+        PutText(&out, part.name);
+        Put<uint8_t>(&out, uint8_t(part.fate));
+        Put<uint8_t>(&out, part.noted);
+        Put<uint64_t>(&out, part.kept);
+        Put<uint64_t>(&out, part.declared);
+        Put<uint8_t>(&out, part.referencesRemoved);
+    }
     return out;
 }
 
@@ -87,7 +122,7 @@ bool DecodeResult(std::string_view bytes, RepairResult* result) {
     const bool read = in.Get(&ok) && ok <= 1 && in.Get(&exitStatus) && in.Get(&entries) &&
                       in.GetFate(&r.contentTypes) && in.GetFate(&r.relationships) &&
                       in.Get(&r.bytesWritten) && in.Get(&r.seconds) && in.GetText(&r.error) &&
-                      in.GetText(&r.diagnostics) && in.AtEnd();
+                      in.GetText(&r.diagnostics) && in.GetRecovery(&r.recovery) && in.AtEnd();
     if (!read) {
         return false;
     }

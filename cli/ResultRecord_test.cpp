@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace mendora::cli {
 namespace {
 
@@ -19,6 +21,10 @@ RepairResult Sample(bool ok) {
     r.bytesWritten = (1ull << 40) + 7;
     r.seconds = 12.625;
     r.diagnostics = std::string(100000, 'd') + "\n";  // more than a pipe holds at once
+    r.recovery.parts = {
+        {"ppt/slides/slide9.xml", RecoveryFate::kClosed, 3000, 9000, true, false},
+        {std::string("ppt/m\xff\0dia", 11), RecoveryFate::kRebuilt, 0, 0, false, true},
+    };
     return r;
 }
 
@@ -38,6 +44,16 @@ TEST(ResultRecord, EveryFieldComesBack) {
         EXPECT_EQ(got.bytesWritten, sent.bytesWritten);
         EXPECT_EQ(got.seconds, sent.seconds);
         EXPECT_EQ(got.diagnostics, sent.diagnostics);
+        ASSERT_EQ(got.recovery.parts.size(), sent.recovery.parts.size());
+        for (size_t i = 0; i < sent.recovery.parts.size(); ++i) {
+            const PartRecovery &a = got.recovery.parts[i], &b = sent.recovery.parts[i];
+            EXPECT_EQ(a.name, b.name);
+            EXPECT_EQ(a.fate, b.fate);
+            EXPECT_EQ(a.kept, b.kept);
+            EXPECT_EQ(a.declared, b.declared);
+            EXPECT_EQ(a.noted, b.noted);
+            EXPECT_EQ(a.referencesRemoved, b.referencesRemoved);
+        }
     }
 }
 
@@ -69,7 +85,16 @@ TEST(ResultRecord, ForeignBytesAreRefused) {
         {"ok neither 0 nor 1", 4, 2},
         {"unknown fate", 4 + 1 + 4 + 8, 9},
     };
-    for (const Case& c : cases) {
+    // The last part's record ends with its fate, noted, kept, declared and
+    // references-removed fields.
+    const size_t lastFate = record.size() - (1 + 1 + 8 + 8 + 1);
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), {
+                              {"unknown part fate", lastFate, char(kRecoveryFates)},
+                              {"noted neither 0 nor 1", lastFate + 1, 2},
+                              {"references removed neither 0 nor 1", record.size() - 1, 2},
+                          });
+    for (const Case& c : all) {
         SCOPED_TRACE(c.label);
         std::string broken = record;
         broken[c.offset] = c.value;

@@ -119,6 +119,9 @@ void PrintResult(const CliOptions& options, const RepairResult& result) {
         std::cerr << HumanSummary(result) << "\n";
     } else if (!options.quiet) {
         std::cout << HumanSummary(result) << "\n";
+        if (options.report) {
+            std::cout << RecoveryText(result);
+        }
     }
     // Each line as soon as its file is done, also into a pipe or a file.
     FlushStandardOutput();

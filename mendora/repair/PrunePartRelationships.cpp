@@ -60,6 +60,7 @@ bool IsExternal(const tinyxml2::XMLElement& relationship) {
 struct Pruned {
     bool changed = false;
     std::set<std::string> removedIds;
+    std::set<std::string> missingTargets;  // the parts the removed relationships named
 };
 
 Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const PartIndex& parts,
@@ -77,6 +78,7 @@ Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const
             if (!stored) {
                 const char* id = rel->Attribute("Id");
                 result.removedIds.insert(id != nullptr ? id : "");
+                result.missingTargets.insert(part);
                 root->DeleteChild(rel);
                 result.changed = true;
             } else if (*stored != part) {
@@ -126,6 +128,8 @@ void PruneOne(const std::string& workDir, const std::string& name, const PartInd
     }
     if (!pruned.removedIds.empty()) {
         outcome->pruned.push_back(name);
+        outcome->missing.insert(outcome->missing.end(), pruned.missingTargets.begin(),
+                                pruned.missingTargets.end());
     }
     if (repointed) {
         outcome->repointed.push_back(name);
@@ -158,10 +162,15 @@ PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file) {
         for (auto [from, to] : {std::pair{&one.pruned, &outcome.pruned},
                                 {&one.repointed, &outcome.repointed},
                                 {&one.trimmed, &outcome.trimmed},
-                                {&one.failed, &outcome.failed}}) {
+                                {&one.failed, &outcome.failed},
+                                {&one.missing, &outcome.missing}}) {
             to->insert(to->end(), from->begin(), from->end());
         }
     }
+    // Many parts name the same one (every slide its layout): once each.
+    std::sort(outcome.missing.begin(), outcome.missing.end());
+    outcome.missing.erase(std::unique(outcome.missing.begin(), outcome.missing.end()),
+                          outcome.missing.end());
     return outcome;
 }
 

@@ -36,7 +36,10 @@ PartRecovery ContentPart(const std::string& name, const SalvageNote* note, bool 
     if (note != nullptr && note->state != SalvageNote::kNameCut) {
         part.noted = true;
         part.kept = note->kept;
-        part.declared = note->declared;
+        // A streamed entry declares no size: the salvage records what it
+        // decoded as both, and "all of it kept" would be a lie.
+        const bool sizeKnown = note->state != SalvageNote::kCut || note->declared > note->kept;
+        part.declared = sizeKnown ? note->declared : 0;
     }
     if (rebuilt) {
         part.fate = RecoveryFate::kRebuilt;
@@ -74,6 +77,8 @@ const char* RecoveryFateName(RecoveryFate fate) {
             return "closed";
         case RecoveryFate::kLeftOut:
             return "left out";
+        case RecoveryFate::kMissing:
+            return "missing";
         case RecoveryFate::kRebuilt:
             return "rebuilt";
     }
@@ -122,6 +127,9 @@ RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
         PartRecovery part = ContentPart(Utf16ToUtf8(name), noteOf(name), false, false);
         part.fate = RecoveryFate::kLeftOut;
         byName[part.name] = part;
+    }
+    for (const std::string& name : file.partRelationships.missing) {
+        byName.try_emplace(name, PartRecovery{name, RecoveryFate::kMissing});
     }
     // The bookkeeping parts are always packed, whether the salvage found them
     // or the repair wrote them.

@@ -17,19 +17,21 @@ enum class RecoveryFate : uint8_t {
     kDamaged,  // decoded to its full size, but the data failed its check
     kClosed,   // an XML part cut or broken, written back well-formed with what it held
     kLeftOut,  // nothing usable was left of it: not in the repaired package
+    kMissing,  // a relationship named it, but the salvage found no such part
     kRebuilt,  // lost or unusable, and written afresh by the repair
 };
 inline constexpr size_t kRecoveryFates = size_t(RecoveryFate::kRebuilt) + 1;
 
 // The report's word for a fate ("whole", "cut", "damaged", "closed",
-// "left out", "rebuilt").
+// "left out", "missing", "rebuilt").
 const char* RecoveryFateName(RecoveryFate fate);
 
 struct PartRecovery {
     std::string name;  // relative to the package root, UTF-8 as the scan decoded it
     RecoveryFate fate = RecoveryFate::kWhole;
     // For a part the salvage recorded as cut or damaged: the bytes really
-    // decoded, and the size its header declared.
+    // decoded, and the size its header declared; 0 for a cut part whose
+    // header left its size to a data descriptor the damage took.
     uint64_t kept = 0;
     uint64_t declared = 0;
     bool noted = false;  // kept and declared are known
@@ -50,7 +52,9 @@ struct RecoveryReport {
 };
 
 // Run after RepairPackage, before packing: every part in the workspace (the
-// bookkeeping parts too) and every part the repair left out, each with what
+// bookkeeping parts too), every part the repair left out, and every part a
+// relationship removed for leading nowhere had named (the parts the damage
+// took before the salvage saw them), each with what
 // the salvage record, the mending, the main-part rebuild, the relationship
 // pruning and the bookkeeping checks say happened to it.
 RecoveryReport BuildRecoveryReport(const COfficeFile& file);

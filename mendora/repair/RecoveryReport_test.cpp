@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "plexarc/testing/ZipBytes.h"
+#include "testing/DamagedDeck.h"
 #include "testing/Workspace.h"
 
 namespace mendora {
@@ -11,27 +12,6 @@ namespace {
 
 using plexarc::testing::ZipBytes;
 using testing::Workspace;
-
-const char kRootRels[] =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-    "relationships/officeDocument\" Target=\"ppt/presentation.xml\"/></Relationships>";
-const char kPresentation[] =
-    "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/><p:sldId id=\"257\" r:id=\"rId3\"/>"
-    "</p:sldIdLst></p:presentation>";
-const char kPresentationRels[] =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-    "relationships/slide\" Target=\"slides/slide1.xml\"/>"
-    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-    "relationships/slide\" Target=\"slides/slide2.xml\"/></Relationships>";
-
-std::string Slide(const std::string& body) {
-    return "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">" + body +
-           "</p:sld>";
-}
 
 struct Expected {
     const char* name;
@@ -49,24 +29,9 @@ void ExpectParts(const RecoveryReport& report, const std::vector<Expected>& expe
     }
 }
 
-// One package with one part of each fate: no content types (rebuilt), a slide
-// whose deflate stream is broken (left out, and the references to it go), a
-// slide its writer left malformed (closed), an image whose data fails its
-// CRC (damaged), and a last part the end of the file cut off (cut).
+// One package with one part of each fate (DamagedDeck.h).
 TEST(RecoveryReport, GivesEveryPartTheFateTheRepairGaveIt) {
-    const std::string image2(4000, 'i');
-    ZipBytes zip;
-    zip.File("_rels/.rels", kRootRels);
-    zip.File("ppt/presentation.xml", kPresentation);
-    zip.File("ppt/_rels/presentation.xml.rels", kPresentationRels);
-    zip.File("ppt/slides/slide1.xml", Slide("<p:cSld/>"));
-    zip.File("ppt/slides/slide2.xml", Slide("")).Data("\xff\xff\xff\xff not a deflate stream");
-    zip.File("ppt/slides/slide3.xml", Slide("<p:cSld><p:spTree></p:cSld>"));
-    zip.File("ppt/media/image1.png", std::string(500, 'p')).Stored().BadCrc();
-    zip.File("ppt/media/image2.bin", image2).Stored();
-    std::string bytes = zip.Bytes(ZipBytes::kNoDirectory);
-    bytes.resize(bytes.size() - 1000);
-
+    const std::string bytes = testing::OneOfEachFate();
     Workspace ws;
     const auto file = testing::SalvageAndRepair(ws, bytes);
     ASSERT_NE(file, nullptr);
@@ -81,6 +46,7 @@ TEST(RecoveryReport, GivesEveryPartTheFateTheRepairGaveIt) {
                             {"ppt/slides/slide1.xml", RecoveryFate::kWhole, false},
                             {"ppt/slides/slide2.xml", RecoveryFate::kLeftOut, false},
                             {"ppt/slides/slide3.xml", RecoveryFate::kClosed, false},
+                            {"ppt/slides/slide4.xml", RecoveryFate::kMissing, false},
                         });
     const PartRecovery& cut = report.parts[4];
     EXPECT_TRUE(cut.noted);
@@ -88,7 +54,7 @@ TEST(RecoveryReport, GivesEveryPartTheFateTheRepairGaveIt) {
     EXPECT_EQ(cut.declared, 4000u);
 
     const RecoveryTotals totals = report.Totals();
-    EXPECT_EQ(totals.Parts(), 9u);
+    EXPECT_EQ(totals.Parts(), 10u);
     EXPECT_EQ(totals.byFate[size_t(RecoveryFate::kWhole)], 4u);
     EXPECT_EQ(totals.referencesRemoved, 2u);
 }
@@ -127,13 +93,13 @@ TEST(RecoveryReport, RebuiltMainPartAndSoundPackage) {
         SCOPED_TRACE(c.label);
         ZipBytes zip;
         zip.File("[Content_Types].xml", kTypes);
-        zip.File("_rels/.rels", kRootRels);
+        zip.File("_rels/.rels", testing::kDeckRootRels);
         if (c.withMainPart) {
             zip.File("ppt/presentation.xml",
                      "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/"
                      "2006/main\"/>");
         }
-        zip.File("ppt/slides/slide1.xml", Slide("<p:cSld/>"));
+        zip.File("ppt/slides/slide1.xml", testing::DeckSlide("<p:cSld/>"));
         Workspace ws;
         const auto file = testing::SalvageAndRepair(ws, zip.Bytes());
         ASSERT_NE(file, nullptr);

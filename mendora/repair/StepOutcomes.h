@@ -18,6 +18,7 @@ struct PartRelationshipsOutcome {
     std::vector<std::string> repointed;  // ... or had a target pointed at a part's actual name
     std::vector<std::string> trimmed;    // main parts whose lists lost an item
     std::vector<std::string> failed;     // what could not be rewritten, and why
+    std::vector<std::string> missing;    // parts the removed relationships named, once each
 };
 
 }  // namespace mendora
