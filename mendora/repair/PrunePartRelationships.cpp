@@ -103,12 +103,15 @@ Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const
 void PruneOne(const std::string& workDir, const std::string& name, const PartIndex& parts,
               PartRelationshipsOutcome* outcome) {
     std::string folder, source;
+    if (!SplitRelationshipsName(name, &folder, &source)) {
+        return;  // by its name alone: every other part is left unopened
+    }
     // The mend step before has made every XML part well-formed or left it
     // too large to load: a size bound is all the check left to do here, and
     // whatever is written passes the strict check.
     const platform::UniqueFd fd = platform::OpenRegularFile(workDir + name);
     const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
-    if (!SplitRelationshipsName(name, &folder, &source) || !size || *size > kMaxXmlBytes) {
+    if (!size || *size > kMaxXmlBytes) {
         return;
     }
     tinyxml2::XMLDocument doc;

@@ -45,21 +45,7 @@ bool IsStrictXmlFile(const std::string& path, std::string* why, XmlNamespaces na
         return Refuse(why, "larger than " + std::to_string(kMaxXmlBytes) + " bytes");
     }
     CheckXmlStream check(StrictLimits(namespaces));
-    // Large blocks: expat parses an unfinished token again from its start each time
-    // more bytes arrive, so a huge attribute in small blocks would cost its length
-    // times the number of blocks.
-    std::vector<char> block(size_t(4) << 20);
-    for (int64_t offset = 0;;) {
-        const size_t got = platform::ReadAt(fd.Get(), block.data(), block.size(), offset);
-        if (got == 0) {
-            break;
-        }
-        if (!check.Feed(block.data(), got)) {
-            return Refuse(why, check.Reason());
-        }
-        offset += int64_t(got);
-    }
-    return check.Finish() || Refuse(why, check.Reason());
+    return CheckXmlFileContents(fd.Get(), check) || Refuse(why, check.Reason());
 }
 
 }  // namespace mendora

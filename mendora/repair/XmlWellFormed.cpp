@@ -15,7 +15,7 @@ namespace {
 // expat 2.5 parses a token again from its start each time more bytes arrive
 // while it is incomplete, so a megabyte-long attribute fed in small pieces costs
 // its length times the number of pieces. Large pieces keep that to a few passes.
-constexpr size_t kFilePiece = size_t(1) << 20;
+constexpr size_t kFilePiece = size_t(4) << 20;
 
 }  // namespace
 
@@ -107,6 +107,25 @@ bool IsWellFormedXmlText(std::string_view text, std::string* why, XmlCheckLimits
     return ok;
 }
 
+bool CheckXmlFileContents(int fd, CheckXmlStream& check) {
+    // One byte past the size the file has now: a file that holds what fstat
+    // said is read in one piece, and its end seen by the next read.
+    const auto size = platform::FileSize(fd);
+    const size_t length = size_t(std::min<uint64_t>(size.value_or(kFilePiece) + 1, kFilePiece));
+    const auto piece = std::make_unique_for_overwrite<char[]>(length);
+    for (int64_t offset = 0;;) {
+        const size_t got = platform::ReadAt(fd, piece.get(), length, offset);
+        if (got == 0) {
+            break;
+        }
+        if (!check.Feed(piece.get(), got)) {
+            return false;
+        }
+        offset += int64_t(got);
+    }
+    return check.Finish();
+}
+
 bool IsWellFormedXmlFile(const std::string& path, std::string* why, XmlCheckLimits limits) {
     const platform::UniqueFd fd = platform::OpenRegularFile(path);
     if (!fd.IsOpen()) {
@@ -116,17 +135,7 @@ bool IsWellFormedXmlFile(const std::string& path, std::string* why, XmlCheckLimi
         return false;
     }
     CheckXmlStream check(limits);
-    std::vector<char> piece(kFilePiece);
-    int64_t offset = 0;
-    bool ok = true;
-    for (;;) {
-        const size_t got = platform::ReadAt(fd.Get(), piece.data(), piece.size(), offset);
-        if (got == 0 || !(ok = check.Feed(piece.data(), got))) {
-            break;
-        }
-        offset += int64_t(got);
-    }
-    ok = ok && check.Finish();
+    const bool ok = CheckXmlFileContents(fd.Get(), check);
     if (!ok && why != nullptr) {
         *why = check.Reason();
     }

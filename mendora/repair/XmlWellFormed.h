@@ -61,6 +61,12 @@ private:
 bool IsWellFormedXmlText(std::string_view text, std::string* why = nullptr,
                          XmlCheckLimits limits = {});
 
+// Feeds everything the open file `fd` holds to `check` and finishes it: true
+// when it is one well-formed document. Read in pieces of up to 4 MiB, never
+// more than the file holds, so checking thousands of small parts costs their
+// bytes and not a large buffer each.
+bool CheckXmlFileContents(int fd, CheckXmlStream& check);
+
 // The whole check on a file, read once in pieces (never loaded whole). A file
 // that does not open as a regular file is not well-formed.
 bool IsWellFormedXmlFile(const std::string& path, std::string* why = nullptr,
