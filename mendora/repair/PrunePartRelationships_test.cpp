@@ -103,7 +103,8 @@ TEST(PartRelationships, PrunedOnlyWhenTheDamageReachedTheParts) {
 TEST(PartRelationships, WorkbookLosesTheMissingSheetAndRenumbersScopedNames) {
     const std::string head =
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>";
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<bookViews><workbookView activeTab=\"2\" firstSheet=\"1\"/></bookViews><sheets>";
     Workspace ws;
     ws.Add("xl/workbook.xml",
            head +
@@ -122,8 +123,10 @@ TEST(PartRelationships, WorkbookLosesTheMissingSheetAndRenumbersScopedNames) {
     CExcelFile file;
     ws.Attach(file);
     PrunePartRelationships(file);
+    const std::string viewsAfter = "<bookViews><workbookView activeTab=\"1\" firstSheet=\"1\"/>";
     EXPECT_EQ(ws.Read("xl/workbook.xml"),
-              head +
+              head.substr(0, head.find("<bookViews>")) + viewsAfter +
+                  head.substr(head.find("</bookViews>")) +
                   "<sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
                   "<sheet name=\"C\" sheetId=\"3\" r:id=\"rId3\"/></sheets><definedNames>"
                   "<definedName name=\"a\" localSheetId=\"0\">A!$A$1</definedName>"

@@ -31,6 +31,13 @@ struct Open {
     bool removed;
 };
 
+// A workbook view's sheet index (activeTab, firstSheet) and where its digits
+// stand. The views come before the sheets, so the edit waits for the end.
+struct SheetIndex {
+    Edit digits;
+    long index;
+};
+
 struct Trim {
     XML_Parser parser;
     const std::string& text;
@@ -39,6 +46,7 @@ struct Trim {
     std::vector<Edit> edits;
     std::vector<long> removedSheets;  // indexes among the workbook's sheet elements
     long sheets = 0;
+    std::vector<SheetIndex> viewIndexes;
 };
 
 std::string_view LocalName(std::string_view name) {
@@ -67,15 +75,16 @@ const char* PlainAttribute(const XML_Char** atts, std::string_view wanted) {
     return nullptr;
 }
 
-// Where the digits of localSheetId="N" sit inside the start tag at `start`.
-std::optional<Edit> SheetIdValue(const std::string& text, size_t start, size_t length) {
+// Where the value of attribute `name` (name="V", with any spaces around the
+// "=") sits inside the start tag at `start`.
+std::optional<Edit> AttributeValue(const std::string& text, size_t start, size_t length,
+                                   std::string_view name) {
     const std::string_view tag = std::string_view(text).substr(start, length);
-    for (size_t at = tag.find("localSheetId"); at != std::string_view::npos;
-         at = tag.find("localSheetId", at + 1)) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
         if (at == 0 || !std::isspace((unsigned char)tag[at - 1])) {
             continue;
         }
-        size_t i = at + 12;
+        size_t i = at + name.size();
         while (i < tag.size() && std::isspace((unsigned char)tag[i]))
             ++i;
         if (i >= tag.size() || tag[i] != '=')
@@ -93,28 +102,64 @@ std::optional<Edit> SheetIdValue(const std::string& text, size_t start, size_t l
     return std::nullopt;
 }
 
-bool ScopedToRemovedSheet(Trim& t, const XML_Char** atts, size_t start, size_t length) {
-    const char* scope = PlainAttribute(atts, "localSheetId");
-    if (scope == nullptr || t.removedSheets.empty()) {
-        return false;
+// A sheet index in decimal digits and nothing else; -1 otherwise.
+long SheetIndexValue(const char* value) {
+    if (value == nullptr) {
+        return -1;
     }
     char* end = nullptr;
-    const long index = std::strtol(scope, &end, 10);
-    if (end == scope || *end != '\0' || index < 0) {
+    const long index = std::strtol(value, &end, 10);
+    return end == value || *end != '\0' || index < 0 ? -1 : index;
+}
+
+long RemovedBefore(const Trim& t, long index) {
+    return std::count_if(t.removedSheets.begin(), t.removedSheets.end(),
+                         [&](long removed) { return removed < index; });
+}
+
+bool ScopedToRemovedSheet(Trim& t, const XML_Char** atts, size_t start, size_t length) {
+    const long index = SheetIndexValue(PlainAttribute(atts, "localSheetId"));
+    if (index < 0 || t.removedSheets.empty()) {
         return false;
     }
     if (std::find(t.removedSheets.begin(), t.removedSheets.end(), index) != t.removedSheets.end()) {
         return true;
     }
-    const long before = std::count_if(t.removedSheets.begin(), t.removedSheets.end(),
-                                      [&](long removed) { return removed < index; });
+    const long before = RemovedBefore(t, index);
     if (before > 0) {
-        if (auto edit = SheetIdValue(t.text, start, length)) {
+        if (auto edit = AttributeValue(t.text, start, length, "localSheetId")) {
             edit->replacement = std::to_string(index - before);
             t.edits.push_back(std::move(*edit));
         }
     }
     return false;
+}
+
+void NoteViewIndexes(Trim& t, const XML_Char** atts, size_t start, size_t length) {
+    for (const char* name : {"activeTab", "firstSheet"}) {
+        const long index = SheetIndexValue(PlainAttribute(atts, name));
+        const auto digits = index < 0 ? std::nullopt : AttributeValue(t.text, start, length, name);
+        if (digits) {
+            t.viewIndexes.push_back({*digits, index});
+        }
+    }
+}
+
+// A view's sheet index counts the sheets that remain: lowered by the removed
+// sheets before it, and kept below their number (a removed active sheet hands
+// over to the next one that remains, or to the last).
+void RenumberViewIndexes(Trim& t) {
+    const long remaining = t.sheets - long(t.removedSheets.size());
+    if (t.removedSheets.empty() || remaining <= 0) {
+        return;
+    }
+    for (SheetIndex& view : t.viewIndexes) {
+        const long index = std::min(view.index - RemovedBefore(t, view.index), remaining - 1);
+        if (index != view.index) {
+            view.digits.replacement = std::to_string(index);
+            t.edits.push_back(view.digits);
+        }
+    }
 }
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts) {
@@ -134,6 +179,8 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts) {
         }
     } else if (local == "definedName") {
         removed = ScopedToRemovedSheet(t, atts, start, length);
+    } else if (local == "workbookView") {
+        NoteViewIndexes(t, atts, start, length);
     }
     t.open.push_back({start, length, removed});
 }
@@ -189,6 +236,7 @@ TrimOutcome TrimRelationshipLists(const std::string& path, const std::set<std::s
     if (XML_Parse(parser.get(), text->data(), int(text->size()), XML_TRUE) != XML_STATUS_OK) {
         return TrimOutcome::kUnchanged;
     }
+    RenumberViewIndexes(trim);
     if (trim.edits.empty()) {
         return TrimOutcome::kUnchanged;
     }
