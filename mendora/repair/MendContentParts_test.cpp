@@ -81,6 +81,31 @@ TEST_F(MendParts, SlideCutInItsDataIsMendedAndStaysListed) {
     EXPECT_EQ(ws_.Read("ppt/slides/slide1.xml"), Slide(10)) << "a whole part is not touched";
 }
 
+// A UTF-16 part cut inside a character, in its data: what came before the cut
+// is written back well-formed (as UTF-8), the salvage's zeros are not text.
+TEST_F(MendParts, Utf16PartCutInItsDataIsMended) {
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><a>kept</a><b>" +
+                            std::string(4000, 'x') + "</b></r>") {
+        if (c != '\0') {
+            utf16 += c;
+            utf16 += '\0';
+        }
+    }
+    ZipBytes zip = Presentation();
+    zip.File("ppt/slides/slide2.xml", utf16).Stored();
+    std::string bytes = zip.Bytes(ZipBytes::kNoDirectory);
+    bytes.resize(bytes.size() - 2001);  // inside a character, in the middle of <b>
+    const auto file = Repair(bytes);
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(Listed(*file, "ppt/slides/slide2.xml"));
+    const std::string mended = ws_.Read("ppt/slides/slide2.xml");
+    EXPECT_TRUE(IsWellFormedXmlText(mended)) << mended.substr(0, 200);
+    EXPECT_NE(mended.find("<a>kept</a>"), std::string::npos) << mended.substr(0, 200);
+    EXPECT_EQ(mended.find('\0'), std::string::npos);
+    EXPECT_LT(mended.size(), utf16.size() / 2) << "written back as UTF-8, without the padding";
+}
+
 TEST_F(MendParts, BrokenDeflateStreamLeavesNothingAndThePartGoes) {
     ZipBytes zip = Presentation();
     zip.File("ppt/slides/slide2.xml", Slide(50)).Data("\xff\xff\xff\xff not a deflate stream");
