@@ -1,6 +1,8 @@
 // SalvageNotes.cpp -- parse the salvage record that sits beside the workspace
 #include "SalvageNotes.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <sstream>
 
@@ -54,14 +56,26 @@ bool ParseState(const std::string& word, SalvageNote::State* state) {
 
 }  // namespace
 
-std::unordered_map<std::u16string, SalvageNote> ReadSalvageNotes(const std::u16string& workDir) {
-    std::unordered_map<std::u16string, SalvageNote> notes;
+std::string SalvageRecordOf(const std::u16string& workDir) {
     std::string folder = platform::Utf16ToUtf8(workDir);
     while (!folder.empty() && folder.back() == '/') {
         folder.pop_back();
     }
-    const auto text = platform::ReadWholeFile(folder + ".plexarc-salvage");
-    if (folder.empty() || !text || !text->starts_with("plexarc-salvage 1\n")) {
+    return folder.empty() ? std::string() : folder + ".plexarc-salvage";
+}
+
+void RemoveSalvageNotes(const std::u16string& workDir) {
+    const std::string record = SalvageRecordOf(workDir);
+    if (!record.empty()) {
+        ::unlink(record.c_str());  // best effort: ENOENT when no salvage ran
+    }
+}
+
+std::unordered_map<std::u16string, SalvageNote> ReadSalvageNotes(const std::u16string& workDir) {
+    std::unordered_map<std::u16string, SalvageNote> notes;
+    const std::string record = SalvageRecordOf(workDir);
+    const auto text = record.empty() ? std::nullopt : platform::ReadWholeFile(record);
+    if (!text || !text->starts_with("plexarc-salvage 1\n")) {
         return notes;
     }
     std::istringstream lines(*text);

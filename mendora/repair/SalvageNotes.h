@@ -21,4 +21,12 @@ struct SalvageNote {
 // does not understand are skipped.
 std::unordered_map<std::u16string, SalvageNote> ReadSalvageNotes(const std::u16string& workDir);
 
+// The record's path for the workspace `workDir` ("" for a workspace without a
+// name to put it beside).
+std::string SalvageRecordOf(const std::u16string& workDir);
+
+// Removes the record of the salvage into `workDir`, which names the user's
+// parts: done whenever the workspace is emptied.
+void RemoveSalvageNotes(const std::u16string& workDir);
+
 }  // namespace mendora

@@ -9,6 +9,7 @@
 #include "CurrentRepairer.h"
 #include "DeleteFolderContents.h"
 #include "NativeMethods.h"
+#include "SalvageNotes.h"
 #include "platform/FileAttributes.h"
 #include "platform/Text.h"
 #include "platform/Utf16.h"
@@ -65,6 +66,7 @@ void CleanOutputFolder(const std::u16string& folderText) {
 Value Close(std::span<const Value> args) {
     if (const auto& file = CurrentRepairer()) {
         DeleteFolderContents(file->workDir);  // the repairer itself stays in the slot
+        RemoveSalvageNotes(file->workDir);
     }
     if (args[0] != Value::MakeInteger(0)) {
         CleanOutputFolder(ArgumentText(args[0]));

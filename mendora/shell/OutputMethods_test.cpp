@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SalvageNotes.h"
 #include "platform/FileAttributes.h"
 #include "plexarc/testing/ReadZip.h"
 #include "testing/ShellFixture.h"
@@ -118,8 +119,11 @@ TEST_F(OutputMethods, CreateFolderDirMakesOneNewLevelOnly) {
 
 TEST_F(OutputMethods, CloseWithZeroOnlyEmptiesTheWorkspace) {
     const std::string copy = SaveRepairedCopy("Repair_3.pptx");
+    const std::string record = SalvageRecordOf(platform::Utf8ToUtf16(Workspace()));
+    ASSERT_TRUE(IsRegularFile(record)) << "the salvage leaves its record beside the workspace";
     EXPECT_TRUE(Call("Close", {Value::MakeInteger(0)}).IsUndefined());
     EXPECT_FALSE(IsRegularFile(Workspace() + "ppt/presentation.xml"));
+    EXPECT_FALSE(IsRegularFile(record)) << "it names the user's parts: it goes with them";
     EXPECT_TRUE(IsFolder(Workspace()));
     EXPECT_TRUE(IsRegularFile(copy));
     EXPECT_NE(CurrentRepairer().get(), nullptr) << "the repairer stays in its slot";

@@ -5,6 +5,7 @@
 #include "CurrentRepairer.h"
 #include "DeleteFolderContents.h"
 #include "NativeMethods.h"
+#include "SalvageNotes.h"
 
 namespace mendora::shell {
 namespace {
@@ -22,6 +23,7 @@ int RepairRequest(const std::u16string& path) noexcept {
         std::unique_ptr<COfficeFile>& slot = CurrentRepairer();
         if (slot != nullptr) {
             DeleteFolderContents(slot->workDir);
+            RemoveSalvageNotes(slot->workDir);
             slot.reset();
         }
         slot = CreateOfficeFile(path);

@@ -94,12 +94,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plexarc-salvage: %s\n", err.c_str());
         return 1;
     }
-    std::string work = *temp + "salvage-XXXXXX";
-    if (::mkdtemp(work.data()) == nullptr) {
+    // The package goes one level down, so that the library's salvage record
+    // (written beside the folder it fills) is removed with the rest.
+    std::string root = *temp + "salvage-XXXXXX";
+    if (::mkdtemp(root.data()) == nullptr) {
         std::perror("plexarc-salvage: mkdtemp");
         return 1;
     }
-    work += "/";
+    const std::string work = root + "/package/";
+    if (::mkdir(work.c_str(), 0700) != 0) {
+        std::perror("plexarc-salvage: mkdir");
+        RemoveTree(root + "/");
+        return 1;
+    }
     if (!decompress(platform::Utf8ToUtf16(package).c_str(), platform::Utf8ToUtf16(work).c_str())) {
         const int error = errno;
         // A source that opens failed because writing into the folder ran out of room.
@@ -111,7 +118,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "plexarc-salvage: %s: cannot open: %s\n", package.c_str(),
                          std::strerror(error));
         }
-        RemoveTree(work);
+        RemoveTree(root + "/");
         return opens ? 1 : 2;
     }
     std::vector<Found> found;
@@ -122,7 +129,7 @@ int main(int argc, char** argv) {
                      "plexarc-salvage: %s: no entries found (not a ZIP package, or damaged beyond "
                      "repair); %s left as it was\n",
                      package.c_str(), output.c_str());
-        RemoveTree(work);
+        RemoveTree(root + "/");
         return 1;
     }
     std::printf("%s: salvaged into %zu files and folders\n", package.c_str(), found.size());
@@ -136,7 +143,7 @@ int main(int argc, char** argv) {
     errno = 0;
     const bool packed = icompress(output.c_str());
     const int reason = errno;  // the packer says only that it failed; the system call says why
-    RemoveTree(work);
+    RemoveTree(root + "/");
     if (!packed) {
         std::fprintf(stderr, "plexarc-salvage: cannot write %s: %s\n", output.c_str(),
                      reason != 0 ? std::strerror(reason) : "the packer could not create it");
