@@ -65,20 +65,36 @@ void AddOne(zip_t* archive, const std::string& name, const std::u16string& path1
 }  // namespace
 
 bool PackPackage(const std::string& outputPath, const PackingList& list) {
+    // Opening the file first makes an unwritable output fail before any work.
+    // An existing file keeps what it holds until libzip renames the finished
+    // archive over it, so a pack that fails leaves it as it was; a file made
+    // here goes again.
+    bool created = false;
     {
-        // Creating the file first makes an unwritable output fail before any work.
-        const platform::UniqueFd out(
-            ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        platform::UniqueFd out(
+            ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        created = out.IsOpen();
+        if (!created && errno == EEXIST) {
+            out = platform::UniqueFd(::open(outputPath.c_str(), O_WRONLY | O_CLOEXEC));
+        }
         if (!out.IsOpen()) {
             return false;
         }
     }
+    const auto fail = [&] {
+        if (created) {
+            const int error = errno;
+            ::unlink(outputPath.c_str());
+            errno = error;
+        }
+        return false;
+    };
     int error = 0;
     // libzip 1.7 takes a zero-length file for "not a zip archive" unless asked
     // to create one; ZIP_TRUNCATE starts the archive empty whatever the file held.
     zip_t* archive = zip_open(outputPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (archive == nullptr || error != 0) {
-        return false;
+        return fail();
     }
     bool foreignNames = false;
     for (size_t i = 0; i < list.entryNames.size() && i < list.entryPaths.size(); ++i) {
@@ -91,7 +107,7 @@ bool PackPackage(const std::string& outputPath, const PackingList& list) {
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
-        return false;
+        return fail();
     }
     // libzip may have marked a foreign name as UTF-8; only then is the written
     // archive read again.

@@ -178,22 +178,36 @@ TEST_F(Pack, DuplicateNamesKeepTheFirstAdd) {
 }
 
 // The archive is written when it is closed; a failure then (here: the file size
-// limit, as a full disk would) must not be reported as success.
-TEST_F(Pack, FailureWhileWritingTheArchiveIsReported) {
+// limit, as a full disk would) must not be reported as success, and must not
+// cost what the output held before: an existing file stays as it was, a file
+// the pack made goes again.
+TEST_F(Pack, FailureWhileWritingTheArchiveIsReportedAndCostsNothing) {
     ASSERT_TRUE(Salvage(ZipBytes().File("ppt/media/big.png", Noise(300000, 2)).Stored().Bytes()));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const struct rlimit limit = {64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(icompress(Output().c_str()) ? 1 : 0);
+    for (const bool existing : {true, false}) {
+        SCOPED_TRACE(existing ? "an existing output" : "no output before");
+        ::unlink(Output().c_str());
+        if (existing) {
+            ASSERT_TRUE(platform::WriteWholeFile(Output(), "the copy saved last time"));
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::_exit(icompress(Output().c_str()) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << "icompress returned true although the archive was not written";
+        if (existing) {
+            EXPECT_EQ(platform::ReadWholeFile(Output()), "the copy saved last time");
+        } else {
+            EXPECT_FALSE(platform::IsRegularFile(Output()));
+        }
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
-        << "icompress returned true although the archive was not written";
 }
 
 TEST_F(Pack, MediaIsStoredAndMarkupDeflated) {
