@@ -14,9 +14,9 @@
 #
 # The kinds that leave every part intact must reach 100%: a repaired copy of
 # those must be written, reported as the damage asks, keep every part byte for
-# byte, open wherever its original opens and show as many pages. Only these
-# copies are exported in full; the others need one page to prove they open,
-# and exporting every page of them too would double the time of the check.
+# byte, open wherever its original opens and show as many pages (see
+# PageRange: the originals alone are exported in full, which takes half the
+# time of the check; a copy exports one or two pages).
 # A cut or corrupted copy has lost data for good: its kind fails the check only
 # when the share of copies that open falls below the kind's target. A file of
 # broken/ must open after the repair unless mendora-cli found no package in it
@@ -64,14 +64,14 @@ BOOKKEEPING = (CONTENT_TYPES, ROOT_RELS)
 
 # The import filter is named so that a copy LibreOffice cannot read as a package
 # is refused instead of being opened as plain text; each filter reads every form
-# of its format. Where making a page is the proof, only the first is exported,
-# since long decks take a minute in full.
+# of its format. A copy exports one page or two (see PageRange), since long
+# decks take a minute in full.
 FILTERS = {
     'pptx': ('Impress MS PowerPoint 2007 XML', 'impress_pdf_Export'),
     'docx': ('MS Word 2007 XML', 'writer_pdf_Export'),
     'xlsx': ('Calc MS Excel 2007 XML', 'calc_pdf_Export'),
 }
-FIRST_PAGE = '{"PageRange":{"type":"string","value":"1"}}'
+ALL_PAGES = ''
 # mendora-cli refuses these inputs as holding no package at all (empty, password
 # protected, an older binary file, no entries): there is no main part to save.
 NO_PACKAGE_STATUSES = (3, 4, 5, 6)
@@ -220,8 +220,9 @@ class Trial:
     error: str = ''  # mendora-cli's reason for writing nothing
     exitStatus: int = None  # mendora-cli's status for this input
     partProblems: list = dataclasses.field(default_factory=list)  # parts lost or changed
-    pages: int = 0
-    allPages: bool = False  # exported in full, to be compared with the original
+    countPages: bool = False  # held to the original's page count
+    opens: bool = False  # LibreOffice made a PDF page of the candidate
+    pagesNote: str = ''  # how its page count differs from the original's; '' when it does not
 
     @property
     def fmt(self):
@@ -366,7 +367,7 @@ def RepairWithMendora(cli, kinds, damaged, folder):
     The copies of intact kinds are to be exported in full."""
     trials, batchProblems = {}, []
     for kind in kinds:
-        trials[kind.name] = [Trial(o, kind, d, allPages=kind.intact) for o, d in damaged[kind.name]]
+        trials[kind.name] = [Trial(o, kind, d, countPages=kind.intact) for o, d in damaged[kind.name]]
         if not trials[kind.name]:
             continue
         batchProblems += [(kind, p) for p in RunMendora(cli, kind, trials[kind.name], folder)]
@@ -506,10 +507,12 @@ class LibreOffice:
                 self.local.profile = self.tempRoot / f'profile-{self.counter}'
         return self.local.profile
 
-    def Run(self, files, fmt, outDir, allPages, timeout):
+    def Run(self, files, fmt, outDir, pageRange, timeout):
         """True when soffice finished by itself; False when it crashed or was killed."""
         infilter, export = FILTERS[fmt]
-        target = f'pdf:{export}' if allPages else f'pdf:{export}:{FIRST_PAGE}'
+        target = f'pdf:{export}:' + json.dumps({'PageRange': {'type': 'string', 'value': pageRange}})
+        if pageRange == ALL_PAGES:
+            target = f'pdf:{export}'
         command = [self.binary, f'-env:UserInstallation={self.Profile().as_uri()}', '--headless',
                    '--norestore', f'--infilter={infilter}', '--convert-to', target,
                    '--outdir', str(outDir)] + [str(f) for f in files]
@@ -525,30 +528,30 @@ class LibreOffice:
             self.Profile(fresh=True)
             return False
 
-    def ConvertBatch(self, files, fmt, outDir, allPages):
+    def ConvertBatch(self, files, fmt, outDir, pageRange):
         """{file: pages}. When a batch hangs or crashes, the first file without
         a PDF is tried alone and the rest of them as a new batch."""
-        perFile = 90 if allPages else 20
-        finished = self.Run(files, fmt, outDir, allPages, timeout=90 + perFile * len(files))
+        perFile = 90 if pageRange == ALL_PAGES else 20
+        finished = self.Run(files, fmt, outDir, pageRange, timeout=90 + perFile * len(files))
         pages = {f: CountPages(PdfFor(f, outDir)) for f in files}
         left = [f for f in files if pages[f] == 0]
         if finished or len(files) == 1 or not left:
             return pages
         for f in left:
             PdfFor(f, outDir).unlink(missing_ok=True)  # possibly half written
-        pages.update(self.ConvertBatch(left[:1], fmt, outDir, allPages))
+        pages.update(self.ConvertBatch(left[:1], fmt, outDir, pageRange))
         if left[1:]:
-            pages.update(self.ConvertBatch(left[1:], fmt, outDir, allPages))
+            pages.update(self.ConvertBatch(left[1:], fmt, outDir, pageRange))
         return pages
 
     def Convert(self, groups):
-        """groups: {(fmt, outDir, allPages): [files]} -> {file: pages}."""
+        """groups: {(fmt, outDir, pageRange): [files]} -> {file: pages}."""
         batches = []
-        for (fmt, outDir, allPages), files in groups.items():
+        for (fmt, outDir, pageRange), files in groups.items():
             outDir.mkdir(parents=True, exist_ok=True)
             for i in range(0, len(files), self.batchSize):
-                batches.append((files[i:i + self.batchSize], fmt, outDir, allPages))
-        batches.sort(key=lambda b: -len(b[0]) * (3 if b[3] else 1))  # the longest first
+                batches.append((files[i:i + self.batchSize], fmt, outDir, pageRange))
+        batches.sort(key=lambda b: -len(b[0]) * (8 if b[3] == ALL_PAGES else 1))  # the longest first
         pages = {}
         with concurrent.futures.ThreadPoolExecutor(self.jobs) as pool:
             for result in pool.map(lambda b: self.ConvertBatch(*b), batches):
@@ -560,18 +563,39 @@ def PdfFor(path, outDir):
     return outDir / (Path(path).stem + '.pdf')
 
 
-def ConvertTrials(office, toolTrials, pdfRoot):
+def PageRange(trial, originalPages):
+    """The pages to export: the first proves that a copy opens. A copy held
+    to its original's N pages exports N to N+1, which costs about one page
+    where exporting all of them would cost minutes: exactly one page comes
+    out when the copy has N, two when it has more, none when it has fewer
+    (or does not open)."""
+    if not trial.countPages:
+        return '1'
+    n = originalPages[trial.original]
+    return f'{n}-{n + 1}'
+
+
+def ConvertTrials(office, toolTrials, pdfRoot, originalPages):
+    everyTrial = [t for trials in toolTrials.values() for kt in trials.values() for t in kt]
     groups = {}
     for tool, trials in toolTrials.items():
-        for kindTrials in trials.values():
-            for t in kindTrials:
-                if t.candidate is not None:
-                    groups.setdefault((t.fmt, pdfRoot / tool / t.fmt, t.allPages), []).append(t.candidate)
+        for t in (t for kt in trials.values() for t in kt if t.candidate is not None):
+            groups.setdefault((t.fmt, pdfRoot / tool / t.fmt, PageRange(t, originalPages)), []).append(t.candidate)
     pages = office.Convert(groups)
-    for trials in toolTrials.values():
-        for kindTrials in trials.values():
-            for t in kindTrials:
-                t.pages = pages.get(t.candidate, 0) if t.candidate is not None else 0
+    for t in everyTrial:
+        got = pages.get(t.candidate, 0) if t.candidate is not None else 0
+        t.opens = got > 0
+        if t.countPages and got != 1:
+            t.pagesNote = f'shows {"more" if got else "fewer"} pages than the original\'s {originalPages[t.original]}'
+    # A copy that showed no page of its range is asked for its first, to tell
+    # one with fewer pages from one that does not open.
+    pageless = [t for t in everyTrial if t.countPages and t.candidate is not None and not t.opens]
+    groups = {}
+    for t in pageless:
+        groups.setdefault((t.fmt, pdfRoot / 'first-page' / t.fmt, '1'), []).append(t.candidate)
+    pages = office.Convert(groups)
+    for t in pageless:
+        t.opens = pages.get(t.candidate, 0) > 0
 
 
 # ---------------------------------------------------------------- report
@@ -580,15 +604,15 @@ def ConvertTrials(office, toolTrials, pdfRoot):
 def Problems(trial, originalPages):
     """Everything that fails a copy of an intact kind."""
     problems = trial.problems + ([] if trial.repaired else [f'not repaired: {trial.error}']) + trial.partProblems
-    if trial.pages == 0:
+    if not trial.opens:
         problems.append('does not open in LibreOffice')
-    elif trial.pages != originalPages[trial.original]:
-        problems.append(f'shows {trial.pages} pages, the original {originalPages[trial.original]}')
+    elif trial.pagesNote:
+        problems.append(trial.pagesNote)
     return problems
 
 
 def Opens(trials):
-    return sum(t.pages > 0 for t in trials)
+    return sum(t.opens for t in trials)
 
 
 def MeetsTarget(kind, trials):
@@ -610,7 +634,7 @@ def PrintMendoraTable(trials, kinds, originalPages):
         kt = trials[kind.name]
         repaired = sum(t.repaired for t in kt)
         kept = str(sum(t.repaired and not t.partProblems for t in kt)) if kind.intact else '-'
-        same = str(sum(t.pages == originalPages[t.original] for t in kt)) if kind.intact else '-'
+        same = str(sum(t.opens and not t.pagesNote for t in kt)) if kind.intact else '-'
         Say(f'{kind.name + ("*" if kind.intact else ""):24} {len(kt):6} {repaired:9} {kept:>11} {same:>11} {Opens(kt):6}')
 
 
@@ -638,7 +662,7 @@ def PrintFailures(trials, kinds, batchProblems, originalPages):
         if kind.intact:
             failures = [(t, Problems(t, originalPages)) for t in kt]
         else:
-            failures = [(t, t.problems + ([] if t.pages else [f'does not open: {LossSummary(t)}'])) for t in kt]
+            failures = [(t, t.problems + ([] if t.opens else [f'does not open: {LossSummary(t)}'])) for t in kt]
         failures = [(t, problems) for t, problems in failures if problems]
         if not failures and not batch:
             continue
@@ -682,13 +706,13 @@ def PrintBroken(toolTrials, batchProblems):
     failing = 0
     for i, t in enumerate(trials):
         exemption = Exemption(t)
-        fails = bool(t.problems) or (not exemption and t.pages == 0)
+        fails = bool(t.problems) or (not exemption and not t.opens)
         failing += fails
         outcome = ('FAILS: ' if fails else '') + '; '.join(
             t.problems + ([f'exempt, {exemption}'] if exemption else [])
             + ([f'not repaired: {t.error}'] if not t.repaired and not exemption else []))
-        Say(f'{t.original.name[:52]:52} {"opens" if t.pages else "-":>11}'
-            + ''.join(f' {"opens" if toolTrials[name][BROKEN.name][i].pages else "-":>11}' for name in peers)
+        Say(f'{t.original.name[:52]:52} {"opens" if t.opens else "-":>11}'
+            + ''.join(f' {"opens" if toolTrials[name][BROKEN.name][i].opens else "-":>11}' for name in peers)
             + f'  {outcome}')
     for text in (text for k, text in batchProblems if k is BROKEN):
         Say(f'  FAILS, whole batch: {text}')
@@ -723,7 +747,7 @@ def ConvertOriginals(office, originals, pdfRoot):
     """{original: pages} of those that convert, every page exported."""
     groups = {}
     for o in originals:
-        groups.setdefault((Family(o), pdfRoot / 'original' / Family(o), True), []).append(o)
+        groups.setdefault((Family(o), pdfRoot / 'original' / Family(o), ALL_PAGES), []).append(o)
     pages = office.Convert(groups)
     for o in originals:
         if pages.get(o, 0) == 0:
@@ -793,7 +817,8 @@ def Main():
         originals = SelectOriginals(args.corpus, args.subset, args.limit)
         Say(f'converting {len(originals)} originals, every page ({args.jobs} LibreOffice at a time)')
         originalPages = ConvertOriginals(office, originals, args.work / 'pdf')
-        Say(f'{len(originalPages)} originals open; damaging them ({len(args.kinds)} kinds)')
+        Say(f'{len(originalPages)} originals open ({time.monotonic() - start:.0f} s so far); '
+            f'damaging them ({len(args.kinds)} kinds)')
         damaged = MakeDamaged(list(originalPages), args.kinds, args.work / 'damaged')
         damaged[BROKEN.name] = [(path, path) for path in BrokenFiles(args.corpus)]
         kinds = args.kinds + [BROKEN]
@@ -805,7 +830,7 @@ def Main():
             if (trials := RepairWithPeer(peer, kinds, damaged, args.work / 'repaired')) is not None:
                 toolTrials[peer] = trials
         Say(f'converting the copies ({time.monotonic() - start:.0f} s so far)')
-        ConvertTrials(office, toolTrials, args.work / 'pdf')
+        ConvertTrials(office, toolTrials, args.work / 'pdf', originalPages)
     finally:
         office.Close()
     status = Report(args, toolTrials, batchProblems, originalPages, office.kills, time.monotonic() - start)
