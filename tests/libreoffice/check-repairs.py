@@ -72,6 +72,9 @@ FILTERS = {
     'xlsx': ('Calc MS Excel 2007 XML', 'calc_pdf_Export'),
 }
 ALL_PAGES = ''
+# Hidden slides are exported too, so that a page range counts every slide, as
+# the page count does.
+EXPORT_OPTIONS = {'pptx': {'ExportHiddenSlides': {'type': 'boolean', 'value': 'true'}}}
 # mendora-cli refuses these inputs as holding no package at all (empty, password
 # protected, an older binary file, no entries): there is no main part to save.
 NO_PACKAGE_STATUSES = (3, 4, 5, 6)
@@ -510,9 +513,10 @@ class LibreOffice:
     def Run(self, files, fmt, outDir, pageRange, timeout):
         """True when soffice finished by itself; False when it crashed or was killed."""
         infilter, export = FILTERS[fmt]
-        target = f'pdf:{export}:' + json.dumps({'PageRange': {'type': 'string', 'value': pageRange}})
-        if pageRange == ALL_PAGES:
-            target = f'pdf:{export}'
+        options = dict(EXPORT_OPTIONS.get(fmt, {}))
+        if pageRange != ALL_PAGES:
+            options['PageRange'] = {'type': 'string', 'value': pageRange}
+        target = f'pdf:{export}:{json.dumps(options)}' if options else f'pdf:{export}'
         command = [self.binary, f'-env:UserInstallation={self.Profile().as_uri()}', '--headless',
                    '--norestore', f'--infilter={infilter}', '--convert-to', target,
                    '--outdir', str(outDir)] + [str(f) for f in files]
