@@ -189,13 +189,19 @@ class Kind:
     damagedPart: str = ''  # the report field that must say "rebuilt"
     target: float = 1.0  # the share of copies that must open
     families: tuple = FORMATS  # the formats it damages
+    pagesCounted: bool = None  # every copy's page count is compared (None: when intact)
+
+    @property
+    def countPages(self):
+        return self.intact if self.pagesCounted is None else self.pagesCounted
 
 
 KINDS = [
     Kind('truncated-95', CutAt(95), intact=False, target=0.95),
     Kind('truncated-80', CutAt(80), intact=False, target=0.90),
     Kind('truncated-50', CutAt(50), intact=False, target=0.85),
-    Kind('corrupt-slide', CorruptSlide, intact=False, target=0.95, families=('pptx',)),
+    # Its page count is reported, not held: the copy may keep the slide, mended, or lose it.
+    Kind('corrupt-slide', CorruptSlide, intact=False, target=0.95, families=('pptx',), pagesCounted=True),
     Kind('no-central-directory', lambda data: data[:CentralDirectoryOffset(data)], intact=True),
     Kind('no-content-types', Without(CONTENT_TYPES), True, 'contentTypes'),
     Kind('broken-content-types', HalfOf(CONTENT_TYPES), True, 'contentTypes'),
@@ -367,10 +373,10 @@ def PartProblems(original, repaired):
 
 def RepairWithMendora(cli, kinds, damaged, folder):
     """{kind name: [Trial]}, and the problems of whole batches as (kind, text).
-    The copies of intact kinds are to be exported in full."""
+    The page counts of intact kinds are compared with the originals'."""
     trials, batchProblems = {}, []
     for kind in kinds:
-        trials[kind.name] = [Trial(o, kind, d, countPages=kind.intact) for o, d in damaged[kind.name]]
+        trials[kind.name] = [Trial(o, kind, d, countPages=kind.countPages) for o, d in damaged[kind.name]]
         if not trials[kind.name]:
             continue
         batchProblems += [(kind, p) for p in RunMendora(cli, kind, trials[kind.name], folder)]
@@ -461,7 +467,7 @@ def RepairWithPeer(name, kinds, damaged, folder):
     for kind in kinds:
         trials[kind.name] = []
         for original, path in damaged[kind.name]:
-            trial = Trial(original, kind, path)
+            trial = Trial(original, kind, path, countPages=kind.countPages)
             run(path, out / path.name, scratch)
             trial.candidate = out / path.name if (out / path.name).is_file() else None
             trial.repaired = trial.candidate is not None
@@ -619,14 +625,22 @@ def Opens(trials):
     return sum(t.opens for t in trials)
 
 
+def SamePages(trials):
+    return sum(t.opens and not t.pagesNote for t in trials)
+
+
 def MeetsTarget(kind, trials):
     return not trials or Opens(trials) >= kind.target * len(trials)
 
 
-def Share(trials):
+def Share(trials, count=Opens):
     if not trials:
         return '-'
-    return f'{Opens(trials)}/{len(trials)} {100 * Opens(trials) / len(trials):.0f}%'
+    return f'{count(trials)}/{len(trials)} {100 * count(trials) / len(trials):.0f}%'
+
+
+def PagesShare(trials):
+    return Share(trials, SamePages)
 
 
 def PrintMendoraTable(trials, kinds, originalPages):
@@ -638,7 +652,7 @@ def PrintMendoraTable(trials, kinds, originalPages):
         kt = trials[kind.name]
         repaired = sum(t.repaired for t in kt)
         kept = str(sum(t.repaired and not t.partProblems for t in kt)) if kind.intact else '-'
-        same = str(sum(t.opens and not t.pagesNote for t in kt)) if kind.intact else '-'
+        same = str(SamePages(kt)) if kind.countPages else '-'
         Say(f'{kind.name + ("*" if kind.intact else ""):24} {len(kt):6} {repaired:9} {kept:>11} {same:>11} {Opens(kt):6}')
 
 
@@ -654,6 +668,10 @@ def PrintComparison(toolTrials, kinds):
             mendora, verdict = Share(ours[kind.name]), 'met' if MeetsTarget(kind, ours[kind.name]) else 'MISSED'
         Say(f'{kind.name:24} {kind.target * 100:6.0f}% {mendora:>13} {verdict:7}'
             + ''.join(f' {Share(toolTrials[name][kind.name]):>13}' for name in peers))
+    for kind in (k for k in kinds if k.countPages and not k.intact):
+        shares = [PagesShare(toolTrials[name][kind.name]) for name in (['mendora'] if ours else []) + peers]
+        Say(f'{kind.name + ", all pages":24} {"-":>7}' + (f' {shares.pop(0):>13} {"":7}' if ours else f' {"-":>13} {"":7}')
+            + ''.join(f' {share:>13}' for share in shares))
 
 
 def PrintFailures(trials, kinds, batchProblems, originalPages):
