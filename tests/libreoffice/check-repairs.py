@@ -15,10 +15,11 @@
 # The kinds that leave every part intact must reach 100%: a repaired copy of
 # those must be written, reported as the damage asks, keep every part byte for
 # byte, open wherever its original opens and show as many pages (see
-# PageRange: the originals alone are exported in full, which takes half the
-# time of the check; a copy exports one or two pages).
-# A cut or corrupted copy has lost data for good: its kind fails the check only
-# when the share of copies that open falls below the kind's target. A file of
+# PageRange: the originals alone are exported in full, which takes a minute or
+# two; a copy exports one or two pages). A cut or corrupted copy has lost data
+# for good: its kind fails the check only when the share of copies that open
+# falls below the kind's target (how many corrupt-slide copies still show
+# every page is reported, never held). A file of
 # broken/ must open after the repair unless mendora-cli found no package in it
 # (empty, encrypted, an older binary file, no entries) or found its main part
 # lost. A report that contradicts itself or the files fails the check anywhere.
