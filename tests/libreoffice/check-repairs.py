@@ -4,16 +4,25 @@
 #   tests/libreoffice/check-repairs.py [options] MENDORA_CLI CORPUS_DIR WORK_DIR
 #
 # For every sound package of the corpus that mendora-cli accepts, the original
-# is first converted to PDF by LibreOffice (an original that does not convert
-# is reported and skipped). Then each is damaged in the ways of KINDS, every
-# damaged copy is repaired with mendora-cli (one batch per kind, --json), the
-# report and the repaired packages are checked, and every repaired copy is
-# converted to PDF. A copy "opens" when LibreOffice made a PDF with a page.
+# is first converted to PDF by LibreOffice, every page of it (an original that
+# does not convert is reported and skipped). Then each is damaged in the ways of
+# KINDS, every damaged copy is repaired with mendora-cli (one batch per kind,
+# --json), the report and the repaired packages are checked, and every repaired
+# copy is converted to PDF. A copy "opens" when LibreOffice made a PDF with a
+# page. The damaged files of the corpus's broken/ folder are repaired and
+# converted too.
 #
-# Only the kinds that leave every part intact can fail the check: a repaired
-# copy of those must be written, reported as the damage asks, keep every part
-# byte for byte, and open wherever its original opens. A truncated copy has
-# lost parts for good, so its results are reported and never fail the check.
+# The kinds that leave every part intact must reach 100%: a repaired copy of
+# those must be written, reported as the damage asks, keep every part byte for
+# byte, open wherever its original opens and show as many pages (see
+# PageRange: the originals alone are exported in full, which takes a minute or
+# two; a copy exports one or two pages). A cut or corrupted copy has lost data
+# for good: its kind fails the check only when the share of copies that open
+# falls below the kind's target (how many corrupt-slide copies still show
+# every page is reported, never held). A file of
+# broken/ must open after the repair unless mendora-cli found no package in it
+# (empty, encrypted, an older binary file, no entries) or found its main part
+# lost. A report that contradicts itself or the files fails the check anywhere.
 #
 # With --tools, the same damaged copies also go through the peers for
 # comparison (report only): "unrepaired" (the damaged copy as it is),
@@ -44,20 +53,37 @@ from xml.etree import ElementTree
 
 SKIP = 77
 FORMATS = ('pptx', 'docx', 'xlsx')
-ACCEPTED_ENDINGS = ('pptx', 'docx', 'xlsx', 'XLSX')  # what mendora-cli takes; .pptm and .xlsm are not
+# Every ending mendora-cli takes, by the corpus folder (and filter) of its format.
+FAMILIES = {
+    'pptx': 'pptx', 'pptm': 'pptx', 'ppsx': 'pptx', 'ppsm': 'pptx', 'potx': 'pptx', 'potm': 'pptx',
+    'docx': 'docx', 'docm': 'docx', 'dotx': 'docx', 'dotm': 'docx',
+    'xlsx': 'xlsx', 'xlsm': 'xlsx', 'xltx': 'xlsx', 'xltm': 'xlsx',
+}
 CONTENT_TYPES = '[Content_Types].xml'
 ROOT_RELS = '_rels/.rels'
 BOOKKEEPING = (CONTENT_TYPES, ROOT_RELS)
 
 # The import filter is named so that a copy LibreOffice cannot read as a package
-# is refused instead of being opened as plain text; only the first page is
-# exported, since making a page is the proof and long decks take a minute in full.
+# is refused instead of being opened as plain text; each filter reads every form
+# of its format. A copy exports one page or two (see PageRange), since long
+# decks take a minute in full.
 FILTERS = {
     'pptx': ('Impress MS PowerPoint 2007 XML', 'impress_pdf_Export'),
     'docx': ('MS Word 2007 XML', 'writer_pdf_Export'),
     'xlsx': ('Calc MS Excel 2007 XML', 'calc_pdf_Export'),
 }
-FIRST_PAGE = '{"PageRange":{"type":"string","value":"1"}}'
+ALL_PAGES = ''
+# Hidden slides are exported too, so that a page range counts every slide, as
+# the page count does.
+EXPORT_OPTIONS = {'pptx': {'ExportHiddenSlides': {'type': 'boolean', 'value': 'true'}}}
+# mendora-cli refuses these inputs as holding no package at all (empty, password
+# protected, an older binary file, no entries): there is no main part to save.
+NO_PACKAGE_STATUSES = (3, 4, 5, 6)
+LOST_MAIN_PART = re.compile(r'not repaired: (\S+) is lost')
+
+
+def Family(path):
+    return FAMILIES.get(Path(path).suffix[1:].lower())
 
 
 def Say(text):
@@ -129,16 +155,54 @@ def HalfOf(part):
     return lambda data: Rewrite(data, lambda name, body: body[:len(body) // 2] if name == part else body)
 
 
+def CutAt(percent):
+    return lambda data: data[:len(data) * percent // 100]
+
+
+SLIDE = re.compile(r'ppt/slides/slide\d+\.xml')
+STRETCH = 64
+
+
+def CorruptSlide(data):
+    """The largest deflated slide with STRETCH bytes in the middle of its
+    compressed data changed (each one XOR 0x5A); every other byte as it was."""
+    with zipfile.ZipFile(io.BytesIO(data)) as z:
+        slides = [i for i in z.infolist() if SLIDE.fullmatch(i.filename)
+                  and i.compress_type == zipfile.ZIP_DEFLATED and i.compress_size >= 3 * STRETCH]
+    if not slides:
+        raise ValueError(f'no deflated slide of {3 * STRETCH} bytes or more')
+    slide = max(slides, key=lambda i: i.compress_size)
+    header = slide.header_offset
+    if data[header:header + 4] != b'PK\x03\x04':
+        raise ValueError(f'no local header for {slide.filename} at offset {header}')
+    nameLength, extraLength = struct.unpack_from('<HH', data, header + 26)
+    start = header + 30 + nameLength + extraLength + slide.compress_size // 2 - STRETCH // 2
+    damaged = bytearray(data)
+    damaged[start:start + STRETCH] = bytes(b ^ 0x5A for b in data[start:start + STRETCH])
+    return bytes(damaged)
+
+
 @dataclasses.dataclass(frozen=True)
 class Kind:
     name: str
     make: object  # original bytes -> damaged bytes
-    intact: bool  # every part survives: a failure here fails the check
+    intact: bool  # every part survives: held to every part, the page count and 100%
     damagedPart: str = ''  # the report field that must say "rebuilt"
+    target: float = 1.0  # the share of copies that must open
+    families: tuple = FORMATS  # the formats it damages
+    pagesCounted: bool = None  # every copy's page count is compared (None: when intact)
+
+    @property
+    def countPages(self):
+        return self.intact if self.pagesCounted is None else self.pagesCounted
 
 
 KINDS = [
-    Kind('truncated-80', lambda data: data[:len(data) * 8 // 10], intact=False),
+    Kind('truncated-95', CutAt(95), intact=False, target=0.95),
+    Kind('truncated-80', CutAt(80), intact=False, target=0.90),
+    Kind('truncated-50', CutAt(50), intact=False, target=0.85),
+    # Its page count is reported, not held: the copy may keep the slide, mended, or lose it.
+    Kind('corrupt-slide', CorruptSlide, intact=False, target=0.95, families=('pptx',), pagesCounted=True),
     Kind('no-central-directory', lambda data: data[:CentralDirectoryOffset(data)], intact=True),
     Kind('no-content-types', Without(CONTENT_TYPES), True, 'contentTypes'),
     Kind('broken-content-types', HalfOf(CONTENT_TYPES), True, 'contentTypes'),
@@ -146,6 +210,9 @@ KINDS = [
     Kind('broken-rels', HalfOf(ROOT_RELS), True, 'relationships'),
     Kind('streamed', lambda data: Rewrite(data, streamed=True), intact=True),
 ]
+# The files of broken/ go through the same steps as one more kind, held to
+# their own rule (see BrokenProblems).
+BROKEN = Kind('broken', None, intact=False, target=None)
 
 
 # ---------------------------------------------------------------- trials
@@ -159,13 +226,17 @@ class Trial:
     damaged: Path
     candidate: Path = None  # what the tool wrote; None when it wrote nothing
     repaired: bool = False  # the tool says it succeeded (for a peer: it wrote a package)
-    problems: list = dataclasses.field(default_factory=list)  # the report and the run
+    problems: list = dataclasses.field(default_factory=list)  # the report contradicts itself or the files
+    error: str = ''  # mendora-cli's reason for writing nothing
+    exitStatus: int = None  # mendora-cli's status for this input
     partProblems: list = dataclasses.field(default_factory=list)  # parts lost or changed
-    pages: int = 0
+    countPages: bool = False  # held to the original's page count
+    opens: bool = False  # LibreOffice made a PDF page of the candidate
+    pagesNote: str = ''  # how its page count differs from the original's; '' when it does not
 
     @property
     def fmt(self):
-        return self.original.suffix[1:].lower()
+        return Family(self.original)
 
 
 def DamagedName(original, kind):
@@ -178,7 +249,7 @@ def MakeDamaged(originals, kinds, folder):
     made = {kind.name: [] for kind in kinds}
     for original in originals:
         data = original.read_bytes()
-        for kind in kinds:
+        for kind in (k for k in kinds if Family(original) in k.families):
             try:
                 damaged = kind.make(data)
             except (ValueError, zipfile.BadZipFile) as e:
@@ -213,7 +284,7 @@ def ResultProblems(kind, result, expectedOutput):
     if result.get('ok') is not True:
         if written:
             problems.append('report says failed, but the output exists')
-        return problems + [f'not repaired: {result.get("error")}']
+        return problems
     if not written:
         return problems + ['report says ok, but no output was written']
     if result.get('bytesWritten') != expectedOutput.stat().st_size:
@@ -254,6 +325,8 @@ def RunMendora(cli, kind, trials, outDir):
         output = outDir / trial.damaged.name
         trial.problems += ResultProblems(kind, result, output)
         trial.repaired = result.get('ok') is True
+        trial.error = '' if trial.repaired else str(result.get('error'))
+        trial.exitStatus = result.get('exitStatus')
         trial.candidate = output if output.is_file() else None
     allOk = all(r.get('ok') is True for r in report['results'])
     batch = []
@@ -300,10 +373,11 @@ def PartProblems(original, repaired):
 
 
 def RepairWithMendora(cli, kinds, damaged, folder):
-    """{kind name: [Trial]}, and the problems of whole batches as (kind, text)."""
+    """{kind name: [Trial]}, and the problems of whole batches as (kind, text).
+    The page counts of intact kinds are compared with the originals'."""
     trials, batchProblems = {}, []
     for kind in kinds:
-        trials[kind.name] = [Trial(o, kind, d) for o, d in damaged[kind.name]]
+        trials[kind.name] = [Trial(o, kind, d, countPages=kind.countPages) for o, d in damaged[kind.name]]
         if not trials[kind.name]:
             continue
         batchProblems += [(kind, p) for p in RunMendora(cli, kind, trials[kind.name], folder)]
@@ -311,6 +385,40 @@ def RepairWithMendora(cli, kinds, damaged, folder):
             if kind.intact and t.candidate is not None:
                 t.partProblems = PartProblems(t.original, t.candidate)
     return trials, batchProblems
+
+
+def MainPartOf(package):
+    """The main part _rels/.rels names, or '' when it cannot be read."""
+    try:
+        with zipfile.ZipFile(package) as z:
+            root = ElementTree.fromstring(z.read(ROOT_RELS))
+    except (zipfile.BadZipFile, KeyError, ElementTree.ParseError, OSError):
+        return ''
+    for rel in root:
+        if rel.get('Type', '').endswith('/officeDocument') and rel.get('TargetMode') != 'External':
+            return rel.get('Target', '').lstrip('/')
+    return ''
+
+
+def LossSummary(trial):
+    """What a repaired copy of a damaged original lost: how many parts, and
+    whether the main part is among them."""
+    if trial.candidate is None:
+        return trial.error.removeprefix(f'{trial.damaged}: ') or 'nothing written'
+    try:
+        with zipfile.ZipFile(trial.candidate) as z:
+            kept = {n.lower() for n in z.namelist()}
+    except zipfile.BadZipFile as e:
+        return f'written copy unreadable: {e}'
+    parts = PartsOf(trial.original)
+    lost = sorted(n for n in parts if n.lower() not in kept)
+    main = MainPartOf(trial.original)
+    text = f'{len(lost)} of {len(parts)} parts lost'
+    if lost:
+        text += ' (' + ', '.join(lost[:3]) + (', ...' if len(lost) > 3 else '') + ')'
+    if main and main.lower() not in kept:
+        text += f'; main part {main} not in the copy'
+    return text
 
 
 # ---------------------------------------------------------------- peers
@@ -360,7 +468,7 @@ def RepairWithPeer(name, kinds, damaged, folder):
     for kind in kinds:
         trials[kind.name] = []
         for original, path in damaged[kind.name]:
-            trial = Trial(original, kind, path)
+            trial = Trial(original, kind, path, countPages=kind.countPages)
             run(path, out / path.name, scratch)
             trial.candidate = out / path.name if (out / path.name).is_file() else None
             trial.repaired = trial.candidate is not None
@@ -409,11 +517,15 @@ class LibreOffice:
                 self.local.profile = self.tempRoot / f'profile-{self.counter}'
         return self.local.profile
 
-    def Run(self, files, fmt, outDir, timeout):
+    def Run(self, files, fmt, outDir, pageRange, timeout):
         """True when soffice finished by itself; False when it crashed or was killed."""
         infilter, export = FILTERS[fmt]
+        options = dict(EXPORT_OPTIONS.get(fmt, {}))
+        if pageRange != ALL_PAGES:
+            options['PageRange'] = {'type': 'string', 'value': pageRange}
+        target = f'pdf:{export}:{json.dumps(options)}' if options else f'pdf:{export}'
         command = [self.binary, f'-env:UserInstallation={self.Profile().as_uri()}', '--headless',
-                   '--norestore', f'--infilter={infilter}', '--convert-to', f'pdf:{export}:{FIRST_PAGE}',
+                   '--norestore', f'--infilter={infilter}', '--convert-to', target,
                    '--outdir', str(outDir)] + [str(f) for f in files]
         proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 start_new_session=True)
@@ -427,29 +539,30 @@ class LibreOffice:
             self.Profile(fresh=True)
             return False
 
-    def ConvertBatch(self, files, fmt, outDir):
+    def ConvertBatch(self, files, fmt, outDir, pageRange):
         """{file: pages}. When a batch hangs or crashes, the first file without
         a PDF is tried alone and the rest of them as a new batch."""
-        finished = self.Run(files, fmt, outDir, timeout=90 + 20 * len(files))
+        perFile = 90 if pageRange == ALL_PAGES else 20
+        finished = self.Run(files, fmt, outDir, pageRange, timeout=90 + perFile * len(files))
         pages = {f: CountPages(PdfFor(f, outDir)) for f in files}
         left = [f for f in files if pages[f] == 0]
         if finished or len(files) == 1 or not left:
             return pages
         for f in left:
             PdfFor(f, outDir).unlink(missing_ok=True)  # possibly half written
-        pages.update(self.ConvertBatch(left[:1], fmt, outDir))
+        pages.update(self.ConvertBatch(left[:1], fmt, outDir, pageRange))
         if left[1:]:
-            pages.update(self.ConvertBatch(left[1:], fmt, outDir))
+            pages.update(self.ConvertBatch(left[1:], fmt, outDir, pageRange))
         return pages
 
     def Convert(self, groups):
-        """groups: {(fmt, outDir): [files]} -> {file: pages}."""
+        """groups: {(fmt, outDir, pageRange): [files]} -> {file: pages}."""
         batches = []
-        for (fmt, outDir), files in groups.items():
+        for (fmt, outDir, pageRange), files in groups.items():
             outDir.mkdir(parents=True, exist_ok=True)
             for i in range(0, len(files), self.batchSize):
-                batches.append((files[i:i + self.batchSize], fmt, outDir))
-        batches.sort(key=lambda b: -len(b[0]))
+                batches.append((files[i:i + self.batchSize], fmt, outDir, pageRange))
+        batches.sort(key=lambda b: -len(b[0]) * (8 if b[3] == ALL_PAGES else 1))  # the longest first
         pages = {}
         with concurrent.futures.ThreadPoolExecutor(self.jobs) as pool:
             for result in pool.map(lambda b: self.ConvertBatch(*b), batches):
@@ -461,61 +574,174 @@ def PdfFor(path, outDir):
     return outDir / (Path(path).stem + '.pdf')
 
 
-def ConvertTrials(office, toolTrials, pdfRoot):
+def PageRange(trial, originalPages):
+    """The pages to export: the first proves that a copy opens. A copy held
+    to its original's N pages exports N to N+1, which costs about one page
+    where exporting all of them would cost minutes: exactly one page comes
+    out when the copy has N, two when it has more, none when it has fewer
+    (or does not open)."""
+    if not trial.countPages:
+        return '1'
+    n = originalPages[trial.original]
+    return f'{n}-{n + 1}'
+
+
+def ConvertTrials(office, toolTrials, pdfRoot, originalPages):
+    everyTrial = [t for trials in toolTrials.values() for kt in trials.values() for t in kt]
     groups = {}
     for tool, trials in toolTrials.items():
-        for kindTrials in trials.values():
-            for t in kindTrials:
-                if t.candidate is not None:
-                    groups.setdefault((t.fmt, pdfRoot / tool / t.fmt), []).append(t.candidate)
+        for t in (t for kt in trials.values() for t in kt if t.candidate is not None):
+            groups.setdefault((t.fmt, pdfRoot / tool / t.fmt, PageRange(t, originalPages)), []).append(t.candidate)
     pages = office.Convert(groups)
-    for trials in toolTrials.values():
-        for kindTrials in trials.values():
-            for t in kindTrials:
-                t.pages = pages.get(t.candidate, 0) if t.candidate is not None else 0
+    for t in everyTrial:
+        got = pages.get(t.candidate, 0) if t.candidate is not None else 0
+        t.opens = got > 0
+        if t.countPages and got != 1:
+            t.pagesNote = f'shows {"more" if got else "fewer"} pages than the original\'s {originalPages[t.original]}'
+    # A copy that showed no page of its range is asked for its first, to tell
+    # one with fewer pages from one that does not open.
+    pageless = [t for t in everyTrial if t.countPages and t.candidate is not None and not t.opens]
+    groups = {}
+    for t in pageless:
+        groups.setdefault((t.fmt, pdfRoot / 'first-page' / t.fmt, '1'), []).append(t.candidate)
+    pages = office.Convert(groups)
+    for t in pageless:
+        t.opens = pages.get(t.candidate, 0) > 0
 
 
 # ---------------------------------------------------------------- report
 
 
-def Problems(trial):
-    return trial.problems + trial.partProblems + ([] if trial.pages else ['does not open in LibreOffice'])
+def Problems(trial, originalPages):
+    """Everything that fails a copy of an intact kind."""
+    problems = trial.problems + ([] if trial.repaired else [f'not repaired: {trial.error}']) + trial.partProblems
+    if not trial.opens:
+        problems.append('does not open in LibreOffice')
+    elif trial.pagesNote:
+        problems.append(trial.pagesNote)
+    return problems
 
 
-def PrintMendoraTable(trials, kinds):
+def Opens(trials):
+    return sum(t.opens for t in trials)
+
+
+def SamePages(trials):
+    return sum(t.opens and not t.pagesNote for t in trials)
+
+
+def MeetsTarget(kind, trials):
+    return not trials or Opens(trials) >= kind.target * len(trials)
+
+
+def Share(trials, count=Opens):
+    if not trials:
+        return '-'
+    return f'{count(trials)}/{len(trials)} {100 * count(trials) / len(trials):.0f}%'
+
+
+def PagesShare(trials):
+    return Share(trials, SamePages)
+
+
+def PrintMendoraTable(trials, kinds, originalPages):
     Say('\nmendora-cli (repaired: reported ok and written; parts kept: every part byte for byte;'
-        '\nopens: LibreOffice made a PDF page; only the kinds marked * can fail the check)')
-    Say(f'{"kind":24} {"files":>6} {"repaired":>9} {"parts kept":>11} {"opens":>6}')
+        '\nsame pages: as many pages as the original; opens: LibreOffice made a PDF page;'
+        '\nthe kinds marked * keep every part and are held to all of it)')
+    Say(f'{"kind":24} {"files":>6} {"repaired":>9} {"parts kept":>11} {"same pages":>11} {"opens":>6}')
     for kind in kinds:
         kt = trials[kind.name]
         repaired = sum(t.repaired for t in kt)
         kept = str(sum(t.repaired and not t.partProblems for t in kt)) if kind.intact else '-'
-        opens = sum(t.pages > 0 for t in kt)
-        Say(f'{kind.name + ("*" if kind.intact else ""):24} {len(kt):6} {repaired:9} {kept:>11} {opens:6}')
+        same = str(SamePages(kt)) if kind.countPages else '-'
+        Say(f'{kind.name + ("*" if kind.intact else ""):24} {len(kt):6} {repaired:9} {kept:>11} {same:>11} {Opens(kt):6}')
 
 
-def PrintPeerTable(name, trials, kinds):
-    Say(f'\n{name} (written: a package came out; opens: LibreOffice made a PDF page)')
-    Say(f'{"kind":24} {"files":>6} {"written":>9} {"opens":>6}')
+def PrintComparison(toolTrials, kinds):
+    """Each tool's share of damaged copies that open, beside the target."""
+    peers = [name for name in toolTrials if name != 'mendora']
+    ours = toolTrials.get('mendora')
+    Say('\ncopies that open in LibreOffice, of the damaged copies of sound originals')
+    Say(f'{"kind":24} {"target":>7} {"mendora-cli":>13} {"":7}' + ''.join(f' {name:>13}' for name in peers))
     for kind in kinds:
-        kt = trials[kind.name]
-        Say(f'{kind.name:24} {len(kt):6} {sum(t.repaired for t in kt):9} {sum(t.pages > 0 for t in kt):6}')
+        mendora, verdict = '-', ''
+        if ours is not None:
+            mendora, verdict = Share(ours[kind.name]), 'met' if MeetsTarget(kind, ours[kind.name]) else 'MISSED'
+        Say(f'{kind.name:24} {kind.target * 100:6.0f}% {mendora:>13} {verdict:7}'
+            + ''.join(f' {Share(toolTrials[name][kind.name]):>13}' for name in peers))
+    for kind in (k for k in kinds if k.countPages and not k.intact):
+        shares = [PagesShare(toolTrials[name][kind.name]) for name in (['mendora'] if ours else []) + peers]
+        Say(f'{kind.name + ", all pages":24} {"-":>7}' + (f' {shares.pop(0):>13} {"":7}' if ours else f' {"-":>13} {"":7}')
+            + ''.join(f' {share:>13}' for share in shares))
 
 
-def PrintFailures(trials, kinds, batchProblems):
-    """Prints every failing copy and batch; returns how many fail the check."""
+def PrintFailures(trials, kinds, batchProblems, originalPages):
+    """Prints every failing copy and batch, and the copies of the other kinds
+    that do not open with what they lost; returns how many fail the check."""
     failing = 0
     for kind in kinds:
-        failures = [(t, Problems(t)) for t in trials[kind.name] if Problems(t)]
+        kt = trials[kind.name]
         batch = [text for k, text in batchProblems if k is kind]
+        if kind.intact:
+            failures = [(t, Problems(t, originalPages)) for t in kt]
+        else:
+            failures = [(t, t.problems + ([] if t.opens else [f'does not open: {LossSummary(t)}'])) for t in kt]
+        failures = [(t, problems) for t, problems in failures if problems]
         if not failures and not batch:
             continue
-        Say(f'\n{kind.name}: {len(failures)} failing ({"fails the check" if kind.intact else "reported only"})')
+        contract = len(failures) if kind.intact else sum(bool(t.problems) for t, _ in failures)
+        missed = 0 if MeetsTarget(kind, kt) else 1
+        Say(f'\n{kind.name}: {len(failures)} copies with problems; '
+            f'{"fails the check" if contract + missed + len(batch) else "reported only"}')
         for text in batch:
             Say(f'  whole batch: {text}')
         for t, problems in failures:
             Say(f'  {t.original.parent.name}/{t.original.name}: {"; ".join(problems)}')
-        failing += len(failures) + len(batch) if kind.intact else 0
+        failing += contract + missed + len(batch)
+    return failing
+
+
+def BrokenFiles(corpus):
+    folder = corpus / 'broken'
+    if not folder.is_dir():
+        return []
+    return sorted(p for p in folder.iterdir() if p.is_file() and Family(p))
+
+
+def Exemption(trial):
+    """Why a file of broken/ need not open after the repair: mendora-cli found
+    no package in it, or found its main part lost; '' when it must open."""
+    if trial.repaired:
+        return ''
+    if trial.exitStatus in NO_PACKAGE_STATUSES:
+        return f'no package in it (status {trial.exitStatus})'
+    lost = LOST_MAIN_PART.search(trial.error)
+    return f'main part {lost.group(1)} lost' if lost else ''
+
+
+def PrintBroken(toolTrials, batchProblems):
+    """One line per file of broken/: what mendora-cli did, whether the copy
+    opens and must; returns how many fail the check."""
+    trials = toolTrials['mendora'][BROKEN.name]
+    peers = [name for name in toolTrials if name != 'mendora']
+    Say(f'\nbroken/: {len(trials)} files (must open after the repair unless exempt)')
+    Say(f'{"file":52} {"mendora-cli":>11}' + ''.join(f' {name:>11}' for name in peers) + '  outcome')
+    failing = 0
+    for i, t in enumerate(trials):
+        exemption = Exemption(t)
+        fails = bool(t.problems) or (not exemption and not t.opens)
+        failing += fails
+        outcome = ('FAILS: ' if fails else '') + '; '.join(
+            t.problems + ([f'exempt, {exemption}'] if exemption else [])
+            + ([f'not repaired: {t.error}'] if not t.repaired and not exemption else []))
+        Say(f'{t.original.name[:52]:52} {"opens" if t.opens else "-":>11}'
+            + ''.join(f' {"opens" if toolTrials[name][BROKEN.name][i].opens else "-":>11}' for name in peers)
+            + f'  {outcome}')
+    for text in (text for k, text in batchProblems if k is BROKEN):
+        Say(f'  FAILS, whole batch: {text}')
+        failing += 1
+    required = [t for t in trials if not Exemption(t)]
+    Say(f'open: {Opens(trials)} of {len(trials)}; of the {len(required)} not exempt, {Opens(required)}')
     return failing
 
 
@@ -532,7 +758,7 @@ def Spread(files, count):
 def SelectOriginals(corpus, subset, limit):
     selected = []
     for fmt in FORMATS:
-        files = sorted(p for p in (corpus / fmt).iterdir() if p.is_file() and p.name.endswith(ACCEPTED_ENDINGS))
+        files = sorted(p for p in (corpus / fmt).iterdir() if p.is_file() and Family(p) == fmt)
         count = limit
         if subset == 'quick' and fmt != 'pptx':
             count = 3 if limit is None else min(3, limit)
@@ -541,15 +767,15 @@ def SelectOriginals(corpus, subset, limit):
 
 
 def ConvertOriginals(office, originals, pdfRoot):
+    """{original: pages} of those that convert, every page exported."""
     groups = {}
     for o in originals:
-        groups.setdefault((o.suffix[1:].lower(), pdfRoot / 'original' / o.suffix[1:].lower()), []).append(o)
+        groups.setdefault((Family(o), pdfRoot / 'original' / Family(o), ALL_PAGES), []).append(o)
     pages = office.Convert(groups)
-    sound = [o for o in originals if pages.get(o, 0) > 0]
     for o in originals:
         if pages.get(o, 0) == 0:
             Say(f'  original does not convert, skipped: {o.parent.name}/{o.name}')
-    return sound
+    return {o: pages[o] for o in originals if pages.get(o, 0) > 0}
 
 
 def ParseArguments():
@@ -612,35 +838,39 @@ def Main():
     office = LibreOffice(soffice, args.jobs, args.batch)
     try:
         originals = SelectOriginals(args.corpus, args.subset, args.limit)
-        Say(f'converting {len(originals)} originals ({args.jobs} LibreOffice at a time)')
-        sound = ConvertOriginals(office, originals, args.work / 'pdf')
-        Say(f'{len(sound)} originals open; damaging them ({len(args.kinds)} kinds)')
-        damaged = MakeDamaged(sound, args.kinds, args.work / 'damaged')
+        Say(f'converting {len(originals)} originals, every page ({args.jobs} LibreOffice at a time)')
+        originalPages = ConvertOriginals(office, originals, args.work / 'pdf')
+        Say(f'{len(originalPages)} originals open ({time.monotonic() - start:.0f} s so far); '
+            f'damaging them ({len(args.kinds)} kinds)')
+        damaged = MakeDamaged(list(originalPages), args.kinds, args.work / 'damaged')
+        damaged[BROKEN.name] = [(path, path) for path in BrokenFiles(args.corpus)]
+        kinds = args.kinds + [BROKEN]
         toolTrials, batchProblems = {}, []
         if 'mendora' in args.tools:
-            toolTrials['mendora'], batchProblems = RepairWithMendora(args.cli, args.kinds, damaged,
+            toolTrials['mendora'], batchProblems = RepairWithMendora(args.cli, kinds, damaged,
                                                                      args.work / 'repaired' / 'mendora')
         for peer in (t for t in args.tools if t in PEERS):
-            if (trials := RepairWithPeer(peer, args.kinds, damaged, args.work / 'repaired')) is not None:
+            if (trials := RepairWithPeer(peer, kinds, damaged, args.work / 'repaired')) is not None:
                 toolTrials[peer] = trials
         Say(f'converting the copies ({time.monotonic() - start:.0f} s so far)')
-        ConvertTrials(office, toolTrials, args.work / 'pdf')
+        ConvertTrials(office, toolTrials, args.work / 'pdf', originalPages)
     finally:
         office.Close()
-    status = Report(args, toolTrials, batchProblems, office.kills, time.monotonic() - start)
+    status = Report(args, toolTrials, batchProblems, originalPages, office.kills, time.monotonic() - start)
     if status == 0 and not args.keep:
         RemoveCopies(args.work)  # some hundred megabytes; a failure keeps them to be looked at
     return status
 
 
-def Report(args, toolTrials, batchProblems, kills, seconds):
+def Report(args, toolTrials, batchProblems, originalPages, kills, seconds):
     failing = 0
     if 'mendora' in toolTrials:
-        PrintMendoraTable(toolTrials['mendora'], args.kinds)
-        failing = PrintFailures(toolTrials['mendora'], args.kinds, batchProblems)
-    for name, trials in toolTrials.items():
-        if name != 'mendora':
-            PrintPeerTable(name, trials, args.kinds)
+        PrintMendoraTable(toolTrials['mendora'], args.kinds, originalPages)
+    PrintComparison(toolTrials, args.kinds)
+    if 'mendora' in toolTrials:
+        failing = PrintFailures(toolTrials['mendora'], args.kinds, batchProblems, originalPages)
+        if toolTrials['mendora'][BROKEN.name]:
+            failing += PrintBroken(toolTrials, batchProblems)
     Say(f'\n{seconds:.0f} s; {kills} soffice call(s) killed after a timeout')
     Say('FAIL' if failing else 'PASS')
     return 1 if failing else 0
