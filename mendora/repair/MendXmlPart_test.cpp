@@ -104,6 +104,12 @@ TEST(MendXmlPart, MendsWhatItsWriterGotWrong) {
          kDeclaration + "<!--c--><?app x?><r><!--d--><?q?></r><!--e-->"},
         {"UTF-16 cut mid-character", std::string("\xFF\xFE<\0r\0>\0\xAC\x20\x3D\xD8", 12),
          kDeclaration + "<r>\xE2\x82\xAC</r>"},
+        // A broken deflate stream decodes garbage before it fails: names with
+        // a second colon, or an unbound prefix, go with what they hold.
+        {"names no namespace-aware reader takes",
+         "<a:r xmlns:a=\"urn:a\"><a:ok/><a:noa:rPr b=\"1\"><a:t>in it</a:t></a:noa:rPr>"
+         "<q:x/><a:ok a:b:c=\"v\" q:d=\"w\" e=\"f\"/></a:r>",
+         kDeclaration + "<a:r xmlns:a=\"urn:a\"><a:ok/><a:ok e=\"f\"/></a:r>"},
     };
     for (const MendCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,6 +49,18 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
     }
 }
 
+bool HasColon(const xmlChar* text) {
+    return text != nullptr && std::strchr(reinterpret_cast<const char*>(text), ':') != nullptr;
+}
+
+// A name a namespace-aware reader takes. The parser has split the prefix off,
+// so a colon left in the name is a prefix it could not bind, or a second
+// colon (damage such as "a:noa:rPr"); a prefix holding one comes from a
+// declaration no reader accepts.
+bool IsWritableName(const xmlNs* ns, const xmlChar* name) {
+    return !HasColon(name) && (ns == nullptr || !HasColon(ns->prefix));
+}
+
 void AppendQName(std::string& out, const xmlNs* ns, const xmlChar* name) {
     if (ns != nullptr && ns->prefix != nullptr) {
         out += Text(ns->prefix);
@@ -74,6 +86,9 @@ std::string NamespaceName(std::string_view href) {
 
 void AppendNamespaces(std::string& out, const xmlNode& element) {
     for (const xmlNs* ns = element.nsDef; ns != nullptr; ns = ns->next) {
+        if (HasColon(ns->prefix)) {
+            continue;
+        }
         out += " xmlns";
         if (ns->prefix != nullptr) {
             out += ':';
@@ -102,9 +117,7 @@ bool IsRepeated(const xmlAttr& attr, const xmlNode& element) {
 
 void AppendAttributes(std::string& out, const xmlNode& element) {
     for (const xmlAttr* attr = element.properties; attr != nullptr; attr = attr->next) {
-        // A prefix the parser could not bind stays in the name.
-        if ((attr->ns == nullptr && std::strchr(reinterpret_cast<const char*>(attr->name), ':')) ||
-            IsRepeated(*attr, element)) {
+        if (!IsWritableName(attr->ns, attr->name) || IsRepeated(*attr, element)) {
             continue;
         }
         out += ' ';
@@ -173,13 +186,16 @@ void AppendEnd(std::string& out, const xmlNode& element) {
 
 // Depth first without recursion: the parser bounds the depth, but the walk
 // need not rely on it. An element whose children all wrote nothing (entity
-// references) is closed as an empty one, as it would be when read again.
+// references, elements without a writable name) is closed as an empty one, as
+// it would be when read again. An element without a writable name is left out
+// with everything in it: it is the damage's, as what it holds most likely is.
 void AppendElement(std::string& out, const xmlNode* root) {
     const xmlNode* node = root;
     size_t afterStart = std::string::npos;  // where the last start tag ended
     for (;;) {
         const bool isElement = node->type == XML_ELEMENT_NODE;
-        if (isElement ? AppendStart(out, *node) : (AppendLeaf(out, *node), false)) {
+        const bool leftOut = isElement && !IsWritableName(node->ns, node->name);
+        if (!leftOut && (isElement ? AppendStart(out, *node) : (AppendLeaf(out, *node), false))) {
             afterStart = out.size();
             node = node->children;
             continue;
@@ -208,7 +224,7 @@ std::string WriteXmlTree(const xmlDoc& doc) {
     for (const xmlNode* n = doc.children; n != nullptr && root == nullptr; n = n->next) {
         root = n->type == XML_ELEMENT_NODE ? n : nullptr;
     }
-    if (root == nullptr) {
+    if (root == nullptr || !IsWritableName(root->ns, root->name)) {
         return {};
     }
     std::string out = doc.standalone == 1
