@@ -99,7 +99,8 @@ Fate MendOne(const std::string& path, const std::u16string& name, const SalvageN
 
 ContentPartsOutcome MendContentParts(COfficeFile& file) {
     ContentPartsOutcome outcome;
-    const auto notes = ReadSalvageNotes(file.workDir);
+    outcome.salvageNotes = ReadSalvageNotes(file.workDir);
+    const auto& notes = outcome.salvageNotes;
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);
     // Checking every XML part is the cost of this step: the parts are
     // checked on every processor at once, each by its own streaming parser.

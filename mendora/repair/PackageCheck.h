@@ -8,7 +8,6 @@
 #include "MendContentParts.h"
 #include "PrunePartRelationships.h"
 #include "RebuildMainPart.h"
-#include "SalvageNotes.h"
 
 namespace mendora {
 
@@ -29,8 +28,7 @@ int CheckBookkeepingParts(Repairer& repairer) {
     // damage reached the parts: a package salvaged whole keeps the dangling
     // relationships its writer left (Target="NULL", a part never written),
     // which readers open, so a sound package comes out byte for byte.
-    if (!content.mended.empty() || !content.leftOut.empty() ||
-        !ReadSalvageNotes(repairer.workDir).empty()) {
+    if (!content.mended.empty() || !content.leftOut.empty() || !content.salvageNotes.empty()) {
         repairer.partRelationships = PrunePartRelationships(repairer);
     }
     repairer.CheckPart(repairer.workDir + u"_rels/.rels");

@@ -6,7 +6,6 @@
 #include <set>
 
 #include "PartTarget.h"
-#include "SalvageNotes.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 
@@ -103,13 +102,14 @@ RecoveryTotals RecoveryReport::Totals() const {
 }
 
 RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
-    const auto notes = ReadSalvageNotes(file.workDir);
+    const auto& notes = file.contentParts.salvageNotes;
     const std::set<std::u16string> mended(file.contentParts.mended.begin(),
                                           file.contentParts.mended.end());
     const std::set<std::string> rebuilt = RebuiltMainParts(file);
-    std::set<std::string> trimmed(file.partRelationships.pruned.begin(),
-                                  file.partRelationships.pruned.end());
-    trimmed.insert(file.partRelationships.trimmed.begin(), file.partRelationships.trimmed.end());
+    std::set<std::string> lostReferences(file.partRelationships.pruned.begin(),
+                                         file.partRelationships.pruned.end());
+    lostReferences.insert(file.partRelationships.trimmed.begin(),
+                          file.partRelationships.trimmed.end());
 
     std::map<std::string, PartRecovery> byName;
     const auto noteOf = [&](const std::u16string& name) -> const SalvageNote* {
@@ -120,7 +120,7 @@ RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
         const std::string utf8 = Utf16ToUtf8(name);
         PartRecovery part =
             ContentPart(utf8, noteOf(name), mended.contains(name), rebuilt.contains(utf8));
-        part.referencesRemoved = trimmed.contains(utf8);
+        part.referencesRemoved = lostReferences.contains(utf8);
         byName[utf8] = part;
     }
     for (const std::u16string& name : file.contentParts.leftOut) {
@@ -139,8 +139,11 @@ RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
         if (!byName.contains(name) && !platform::IsRegularFile(workDir + name)) {
             continue;
         }
-        auto [it, added] = byName.try_emplace(
-            name, ContentPart(name, noteOf(platform::Utf8ToUtf16(name)), false, false));
+        const auto it =
+            byName
+                .try_emplace(name,
+                             ContentPart(name, noteOf(platform::Utf8ToUtf16(name)), false, false))
+                .first;
         ApplyBookkeeping(*report, &it->second);
     }
     RecoveryReport report;

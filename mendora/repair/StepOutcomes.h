@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "SalvageNotes.h"
+
 namespace mendora {
 
 // What mending the content parts did, by part name (relative to the workspace).
 struct ContentPartsOutcome {
     std::vector<std::u16string> mended;   // rewritten well-formed with what they held
     std::vector<std::u16string> leftOut;  // removed from the workspace and from partList
+    // The salvage's record, read once here for every step after this one.
+    std::unordered_map<std::u16string, SalvageNote> salvageNotes;
 };
 
 // What dropping part relationships that lead nowhere did, by part name.

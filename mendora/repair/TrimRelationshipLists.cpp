@@ -230,7 +230,7 @@ TrimOutcome TrimRelationshipLists(const std::string& path, const std::set<std::s
     if (parser == nullptr) {
         return TrimOutcome::kUnchanged;
     }
-    Trim trim{parser.get(), *text, removedIds, {}, {}, {}};
+    Trim trim{parser.get(), *text, removedIds, {}, {}, {}, 0, {}};
     XML_SetUserData(parser.get(), &trim);
     XML_SetElementHandler(parser.get(), &OnStart, &OnEnd);
     if (XML_Parse(parser.get(), text->data(), int(text->size()), XML_TRUE) != XML_STATUS_OK) {

@@ -50,7 +50,7 @@ bool RemoveInTheWay(const std::string& path, std::string* err) {
     return ::unlink(path.c_str()) == 0 || Fail(err, path + ": cannot be removed: " + Reason());
 }
 
-bool WritePart(const std::string& path, const std::string& text, std::string* err) {
+bool WritePart(const std::string& path, const std::string& text, std::string* err, ReplaceBy how) {
     std::string why;
     if (!IsStrictXml(text, &why)) {
         return Fail(err, path + ": the text to write is not well-formed (" + why + ")");
@@ -74,8 +74,10 @@ bool WritePart(const std::string& path, const std::string& text, std::string* er
     }
     // rename() replaces a file or a link, never what a link points to; only a
     // folder must go first.
-    if ((platform::IsFolder(path) && !RemoveInTheWay(path, err)) ||
-        ::rename(fresh.c_str(), path.c_str()) != 0) {
+    const bool cleared = how == ReplaceBy::kRemovingFirst
+                             ? ::unlink(path.c_str()) == 0
+                             : !platform::IsFolder(path) || RemoveInTheWay(path, err);
+    if (!cleared || ::rename(fresh.c_str(), path.c_str()) != 0) {
         const std::string reason = Reason();
         ::unlink(fresh.c_str());
         return Fail(err, path + ": cannot be replaced: " + reason);

@@ -17,12 +17,24 @@ std::string PrintXml(const tinyxml2::XMLDocument& doc);
 // false with the reason in *err.
 bool RemoveInTheWay(const std::string& path, std::string* err);
 
+// How the fresh file takes the place of what is at the part's path.
+enum class ReplaceBy {
+    // Renamed over it (a folder is removed first): what was there stays until
+    // the new part is in place.
+    kRenamingOver,
+    // The old file removed, then the fresh one renamed: ext4 writes a file
+    // renamed over another out to disk at once, and hundreds of rewritten
+    // content parts would then cost seconds of waiting on the disk.
+    kRemovingFirst,
+};
+
 // Writes `text` as the part at `path`, replacing whatever is there (a file or
 // a link itself, or a folder with its contents; see RemoveInTheWay). The text
 // must pass the strict XML check first, and it is written to a fresh file
-// beside `path` and read back before it is renamed over `path`. False, with the reason in
-// *err, when any step fails; what was at `path` then stays, unless it was a
-// folder standing in the way.
-bool WritePart(const std::string& path, const std::string& text, std::string* err);
+// beside `path` and read back before it takes the place of what was at `path`
+// (see ReplaceBy). False, with the reason in *err, when any step fails; what
+// was at `path` then stays, unless it was a folder standing in the way.
+bool WritePart(const std::string& path, const std::string& text, std::string* err,
+               ReplaceBy how = ReplaceBy::kRenamingOver);
 
 }  // namespace mendora
