@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/Files.h"
+#include "platform/Processors.h"
 #include "platform/testing/ScratchFolder.h"
 #include "testing/CliRun.h"
 
@@ -213,7 +214,7 @@ private:
 TEST_F(ParallelBatch, DefaultJobCountIsTheProcessorsAllowed) {
     for (const int processors : {1, 2}) {
         SCOPED_TRACE(processors);
-        if (processors > int(UsableProcessors())) {
+        if (processors > int(platform::UsableProcessors())) {
             continue;  // a one-processor machine checks the first case only
         }
         const Gate gate(dir_ / ("gate" + std::to_string(processors)));

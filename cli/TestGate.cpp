@@ -8,16 +8,12 @@
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace mendora::cli {
 namespace {
 
 constexpr int kWaitsOf10Ms = 12000;
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -26,7 +22,7 @@ void PassTestGate(const std::string& input) {
     if (folder == nullptr || *folder == '\0') {
         return;
     }
-    const std::string base = std::string(folder) + "/" + BaseName(input);
+    const std::string base = std::string(folder) + "/" + std::string(platform::FileNameOf(input));
     // Written under another name first, so the test never reads half an id.
     const std::string started = base + ".started";
     if (!platform::WriteWholeFile(started + ".tmp", std::to_string(::getpid())) ||

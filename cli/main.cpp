@@ -22,6 +22,7 @@
 #include "RunWorkspace.h"
 #include "TextEscape.h"
 #include "platform/PrivateTemp.h"
+#include "platform/Processors.h"
 
 #ifndef MENDORA_VERSION
 #define MENDORA_VERSION "0"
@@ -150,8 +151,9 @@ int RunRepairs(const CliOptions& options) {
         PrintResult(options, result);
         results.push_back(result);
     };
-    const size_t parallel = std::min<size_t>(
-        options.parallel != 0 ? options.parallel : UsableProcessors(), options.jobs.size());
+    const size_t parallel =
+        std::min<size_t>(options.parallel != 0 ? options.parallel : platform::UsableProcessors(),
+                         options.jobs.size());
     if (parallel <= 1) {
         RepairOneByOne(options, deliver);
     } else if (const int signal = RepairInChildren(options.jobs, unsigned(parallel), deliver);
