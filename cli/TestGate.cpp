@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,7 +17,20 @@ namespace {
 
 constexpr int kWaitsOf10Ms = 12000;
 
+// Inherited by a child forked after NoteJobStart: the parent's moment.
+int64_t jobStart = 0;
+
+int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
+
+void NoteJobStart() {
+    jobStart = SteadyNanoseconds();
+}
 
 void PassTestGate(const std::string& input) {
     const char* folder = std::getenv("MENDORA_CLI_TEST_GATE");
@@ -23,9 +38,11 @@ void PassTestGate(const std::string& input) {
         return;
     }
     const std::string base = std::string(folder) + "/" + std::string(platform::FileNameOf(input));
-    // Written under another name first, so the test never reads half an id.
+    const int64_t start = jobStart != 0 ? jobStart : SteadyNanoseconds();
+    // Written under another name first, so the test never reads half a line.
     const std::string started = base + ".started";
-    if (!platform::WriteWholeFile(started + ".tmp", std::to_string(::getpid())) ||
+    if (!platform::WriteWholeFile(started + ".tmp",
+                                  std::to_string(::getpid()) + " " + std::to_string(start)) ||
         std::rename((started + ".tmp").c_str(), started.c_str()) != 0) {
         return;
     }

@@ -20,6 +20,7 @@
 #include "RepairRun.h"
 #include "Report.h"
 #include "RunWorkspace.h"
+#include "TestGate.h"
 #include "TextEscape.h"
 #include "platform/PrivateTemp.h"
 #include "platform/Processors.h"
@@ -134,6 +135,7 @@ void RepairOneByOne(const CliOptions& options,
     for (const RepairJob& job : options.jobs) {
         Progress progress(WantsProgress(options, job));
         progress.Start(TerminalText(job.input));
+        NoteJobStart();
         RepairResult result = RepairOne(job, progress);
         progress.Finish();
         deliver(result);
