@@ -24,7 +24,7 @@ namespace {
 // The child: its own interrupt handling first, then the repair, then the
 // record. It ends with _exit: the parent's stdio buffers and static objects
 // are not the child's to flush or destroy.
-[[noreturn]] void RunInChild(const RepairJob& job, int out, pid_t parent,
+[[noreturn]] void RunInChild(const RepairJob& job, RunWorkspace& workspace, int out, pid_t parent,
                              InterruptsBlocked& blocked) {
     InstallInterruptHandlers();
     // A parent killed outright must not leave children writing on unseen.
@@ -34,7 +34,7 @@ namespace {
     }
     blocked.Unblock();
     Progress silent(false);
-    const std::string record = EncodeResult(RepairOne(job, silent));
+    const std::string record = EncodeResult(RepairOne(job, silent, workspace));
     ::_exit(platform::WriteAll(out, record.data(), record.size()) ? 0 : 1);
 }
 
@@ -50,14 +50,18 @@ std::string HowItEnded(int status) {
 
 }  // namespace
 
-StartOutcome StartChildJob(const RepairJob& job, const std::vector<ChildJob>& others,
-                           ChildJob* child, std::string* err) {
+StartOutcome StartChildJob(const RepairJob& job, std::vector<ChildJob>& others, ChildJob* child,
+                           std::string* err) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         *err = std::string("cannot start a process for it: ") + std::strerror(errno);
         return StartOutcome::kFailed;
     }
     platform::UniqueFd readEnd(ends[0]), writeEnd(ends[1]);
+    // When it cannot be made here, the child tries again and reports why.
+    auto workspace = std::make_unique<RunWorkspace>();
+    std::string ignored;
+    workspace->Create(&ignored);
     // What is still buffered would be written twice, by both processes.
     std::cout.flush();
     std::fflush(nullptr);
@@ -70,10 +74,13 @@ StartOutcome StartChildJob(const RepairJob& job, const std::vector<ChildJob>& ot
     const pid_t pid = ::fork();
     if (pid == 0) {
         readEnd = platform::UniqueFd();
-        for (const ChildJob& other : others) {
+        for (ChildJob& other : others) {
             ::close(other.pipe.Get());
+            if (other.workspace) {
+                other.workspace->Forget();
+            }
         }
-        RunInChild(job, writeEnd.Get(), parent, blocked);
+        RunInChild(job, *workspace, writeEnd.Get(), parent, blocked);
     }
     if (pid < 0) {
         *err = std::string("cannot start a process for it: ") + std::strerror(errno);
@@ -84,6 +91,7 @@ StartOutcome StartChildJob(const RepairJob& job, const std::vector<ChildJob>& ot
     child->pipe = std::move(readEnd);
     child->record.clear();
     child->start = std::chrono::steady_clock::now();
+    child->workspace = std::move(workspace);
     return StartOutcome::kStarted;
 }
 
@@ -107,6 +115,7 @@ RepairResult ReapChildJob(ChildJob* child, const RepairJob& job) {
     while (::waitpid(child->pid, &status, 0) < 0 && errno == EINTR) {
     }
     child->pipe = platform::UniqueFd();
+    child->workspace.reset();
     RepairResult result;
     result.job = job;
     // A whole record stands even when the child was killed after sending it:

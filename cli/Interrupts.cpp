@@ -1,4 +1,4 @@
-// Interrupts.cpp -- remove the staging folder of the copy being written on an interrupt
+// Interrupts.cpp -- remove the staging folder and the workspace of a run on an interrupt
 #include "Interrupts.h"
 
 #include <dirent.h>
@@ -7,22 +7,57 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+
+#include "platform/RemoveTree.h"
 
 namespace mendora::cli {
 namespace {
 
-// The handler may run on any thread, so the descriptor is claimed with an
-// atomic exchange: whoever takes it (the handler or StopWatching) owns the
-// folder. The path is written only while nothing is watched.
-std::atomic<int> watchedFd{-1};
-char watchedPath[4096];
+// The handler may run on any thread, so each descriptor is claimed with an
+// atomic exchange: whoever takes it (the handler or StopWatchingFolder) owns
+// the folder. The path is written only while nothing is watched.
+struct Slot {
+    std::atomic<int> fd{-1};
+    char path[4096];
+};
+Slot slots[2];  // indexed by Watched; the staging folder, beside the user's files, goes first
 static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<bool> removing{false};
+
+constexpr int kTreePasses = 4;
+
+// Threads of the repair may still be writing parts while the handler empties
+// the workspace; a few passes take what they wrote meanwhile.
+void RemoveTreeFolder(int folderFd, const char* path) {
+    for (int pass = 0; pass < kTreePasses; ++pass) {
+        platform::EmptyFolderSignalSafe(folderFd);
+        if (::rmdir(path) == 0 || errno != ENOTEMPTY) {
+            return;
+        }
+    }
+}
 
 void OnInterrupt(int signal) {
-    const int fd = watchedFd.exchange(-1);
-    if (fd >= 0) {
-        RemoveFlatFolder(fd, watchedPath);
+    if (removing.exchange(true)) {
+        // Another thread caught an interrupt first and is removing: it ends
+        // the process when done, and ending it here would cut that short.
+        for (;;) {
+            ::pause();
+        }
+    }
+    for (const Watched which : {Watched::kStagingFolder, Watched::kWorkspace}) {
+        Slot& slot = slots[int(which)];
+        const int fd = slot.fd.exchange(-1);
+        if (fd < 0) {
+            continue;
+        }
+        if (which == Watched::kStagingFolder) {
+            RemoveFlatFolder(fd, slot.path);
+        } else {
+            RemoveTreeFolder(fd, slot.path);
+        }
     }
     // SA_RESETHAND restored the default action; the signal is blocked until
     // this handler returns, and then ends the process as it would have.
@@ -49,18 +84,19 @@ void InstallInterruptHandlers() {
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool WatchStagingFolder(int folderFd, const std::string& path) {
-    StopWatchingStagingFolder();
-    if (path.size() >= sizeof watchedPath) {
+bool WatchFolder(Watched which, int folderFd, const std::string& path) {
+    StopWatchingFolder(which);
+    Slot& slot = slots[int(which)];
+    if (path.size() >= sizeof slot.path) {
         return false;
     }
-    std::memcpy(watchedPath, path.c_str(), path.size() + 1);
-    watchedFd.store(folderFd);
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.fd.store(folderFd);
     return true;
 }
 
-bool StopWatchingStagingFolder() {
-    return watchedFd.exchange(-1) >= 0;
+bool StopWatchingFolder(Watched which) {
+    return slots[int(which)].fd.exchange(-1) >= 0;
 }
 
 void RemoveFlatFolder(int folderFd, const char* path) {

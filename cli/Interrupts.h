@@ -1,4 +1,4 @@
-// Interrupts.h -- leave nothing beside the output when a run is interrupted
+// Interrupts.h -- leave nothing behind when a run is interrupted
 #pragma once
 
 #include <string>
@@ -10,16 +10,21 @@ namespace mendora::cli {
 // the run. Call once at start.
 void InstallInterruptHandlers();
 
-// While a repaired copy is written, an interrupt empties and removes the
-// staging folder that holds it (with whatever temporary file the packer made
-// there) before the process ends as the signal says. One folder at a time;
-// folderFd must stay open while it is watched. Returns false, watching
-// nothing, when the path is too long to keep.
-bool WatchStagingFolder(int folderFd, const std::string& path);
+// What a run has made that an interrupt removes before the process ends as
+// the signal says: the staging folder beside the output (files only: the copy
+// and whatever temporary file the packer made there) and the run's workspace
+// (the whole salvaged package, folders and all).
+enum class Watched { kStagingFolder, kWorkspace };
+
+// Watches one folder of each kind; folderFd must stay open while it is
+// watched. Returns false, watching nothing of that kind, when the path is too
+// long to keep.
+bool WatchFolder(Watched which, int folderFd, const std::string& path);
 
 // Stops watching. Returns false when an interrupt is already removing the
-// folder: the process is about to end, and the caller must leave it alone.
-bool StopWatchingStagingFolder();
+// folder: the process is about to end, and the caller must leave it (and its
+// descriptor) alone.
+bool StopWatchingFolder(Watched which);
 
 // Removes every entry of a folder that holds only files (never following a
 // link), then the folder. Async-signal-safe: allocates nothing, takes no lock.

@@ -15,6 +15,7 @@
 
 #include "platform/Files.h"
 #include "platform/Processors.h"
+#include "platform/testing/ScopedEnv.h"
 #include "platform/testing/ScratchFolder.h"
 #include "testing/CliRun.h"
 #include "testing/Gate.h"
@@ -112,6 +113,8 @@ TEST(ParallelBatchInterrupt, ReachesEveryJobAndLeavesNothing) {
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         platform::testing::ScratchFolder dir;
+        const platform::testing::ScopedEnv tmpdir("TMPDIR", dir.Path());
+        const std::string privateTemp = dir / ("mendora-" + std::to_string(::geteuid()));
         ASSERT_TRUE(platform::MakeFolder(dir / "out"));
         std::vector<std::string> args{"repair", "-j", "2", "-o", dir / "out"};
         for (const char* name : {"a.pptx", "b.pptx", "c.pptx"}) {
@@ -123,6 +126,7 @@ TEST(ParallelBatchInterrupt, ReachesEveryJobAndLeavesNothing) {
         const pid_t cli = testing::StartCli(args, dir.Path());
         ASSERT_TRUE(gate.WaitStarted("a.pptx") && gate.WaitStarted("b.pptx"));
         EXPECT_EQ(testing::FolderNames(dir / "out").size(), 2u) << "both staging folders exist";
+        EXPECT_EQ(testing::FolderNames(privateTemp).size(), 2u) << "both workspaces exist";
         ASSERT_EQ(::kill(cli, signal), 0);
         const CliRun run = testing::WaitCli(cli, dir.Path());
         EXPECT_EQ(run.status, 128 + signal) << run.err;
@@ -132,6 +136,7 @@ TEST(ParallelBatchInterrupt, ReachesEveryJobAndLeavesNothing) {
         }
         EXPECT_FALSE(gate.Started("c.pptx")) << "no job starts after the interrupt";
         EXPECT_EQ(testing::FolderNames(dir / "out"), std::vector<std::string>{});
+        EXPECT_EQ(testing::FolderNames(privateTemp), std::vector<std::string>{});
     }
 }
 

@@ -143,7 +143,8 @@ bool PackInto(COfficeFile& file, StagedOutput& staged, const RepairJob& job, Rep
     return staged.Commit(&result->error);
 }
 
-void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
+void Repair(const RepairJob& job, Progress& progress, RunWorkspace& workspace,
+            RepairResult* result) {
     if (!CheckJob(job, result)) {
         return;
     }
@@ -153,9 +154,12 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
         return;
     }
     SweepStagedLeftovers(platform::FolderOf(target->path));
-    RunWorkspace workspace;
+    if (!workspace.IsCreated() && !workspace.Create(&result->error)) {
+        return;
+    }
+    workspace.RemoveOnInterrupt();
     StagedOutput staged;
-    if (!workspace.Create(&result->error) || !staged.Create(target->path, &result->error)) {
+    if (!staged.Create(target->path, &result->error)) {
         return;
     }
     PassTestGate(job.input);
@@ -230,18 +234,22 @@ const char* FateName(PartFate fate) {
     return "?";
 }
 
-RepairResult RepairOne(const RepairJob& job, Progress& progress) {
+RepairResult RepairOne(const RepairJob& job, Progress& progress, RunWorkspace& workspace) {
     const auto start = std::chrono::steady_clock::now();
     RepairResult result;
     result.job = job;
     errno = 0;
     try {
-        Repair(job, progress, &result);
+        Repair(job, progress, workspace, &result);
     } catch (const std::exception& e) {
         result.ok = false;
         result.exitStatus = exit_status::kFailed;
         result.error = job.input + ": " + e.what();
     }
+    // Removed before the result is given, so that the time of removing a
+    // large salvaged package is counted, and a batch learns of the job's end
+    // only when nothing of it is left.
+    workspace.Remove();
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;

@@ -7,6 +7,7 @@
 #include "CliOptions.h"
 #include "Progress.h"
 #include "RecoveryReport.h"
+#include "RunWorkspace.h"
 
 namespace mendora::cli {
 
@@ -30,10 +31,12 @@ struct RepairResult {
 
 // The program's repair path (CreateOfficeFile, ScanFolder, RepairPackage,
 // icompress) in a private workspace that is removed afterwards, so runs may go
-// in parallel and never touch the desktop program's workspace. The output is
-// written to a temporary file beside it and renamed into place, so a failed
-// run leaves an existing output as it was; the input is never written.
-RepairResult RepairOne(const RepairJob& job, Progress& progress);
+// in parallel and never touch the desktop program's workspace: `workspace`,
+// made here unless the caller made it, removed before this returns, and on an
+// interrupt. The output is written to a temporary file beside it and renamed
+// into place, so a failed run leaves an existing output as it was; the input
+// is never written.
+RepairResult RepairOne(const RepairJob& job, Progress& progress, RunWorkspace& workspace);
 
 const char* FateName(PartFate fate);
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Interrupts.h"
 #include "platform/FolderList.h"
 #include "platform/PrivateTemp.h"
 #include "platform/RemoveTree.h"
@@ -64,12 +65,6 @@ platform::UniqueFd TakeAbandonedLock(const std::string& workspace, const std::st
 
 }  // namespace
 
-RunWorkspace::~RunWorkspace() {
-    if (!path_.empty()) {
-        RemoveWorkspace(path_);  // the lock file goes too; the lock is held until the end
-    }
-}
-
 bool RunWorkspace::Create(std::string* err) {
     const auto temp = platform::PrivateTempFolder(err);
     if (!temp) {
@@ -102,13 +97,66 @@ bool RunWorkspace::Create(std::string* err) {
             *err = "cannot create a workspace in " + *temp + ": " + std::strerror(reason);
             return false;
         }
+        platform::UniqueFd folder = platform::OpenFolder(path);
+        if (!folder.IsOpen()) {
+            *err = "cannot create a workspace in " + *temp + ": " + std::strerror(errno);
+            RemoveWorkspace(path);
+            return false;
+        }
         path_ = path;
         package_ = path + "/package/";
+        folder_ = std::move(folder);
         lock_ = std::move(lock);
         return true;
     }
     *err = "cannot create a workspace in " + *temp + ": other runs keep removing it";
     return false;
+}
+
+void RunWorkspace::LeaveToTheInterrupt() {
+    // The handler removes the workspace through this descriptor and then ends
+    // the process; closing it now could hand the number to another folder.
+    folder_.Release();
+    lock_.Release();
+    watched_ = false;
+}
+
+void RunWorkspace::RemoveOnInterrupt() {
+    if (folder_.IsOpen() && !watched_) {
+        watched_ = WatchFolder(Watched::kWorkspace, folder_.Get(), path_);
+    }
+}
+
+void RunWorkspace::Remove() {
+    if (!folder_.IsOpen()) {
+        return;
+    }
+    if (watched_ && !StopWatchingFolder(Watched::kWorkspace)) {
+        LeaveToTheInterrupt();
+        return;
+    }
+    watched_ = false;
+    // Held by a job's process too, which removes it when it ends well: a
+    // folder that is no longer linked was removed, and its name may already
+    // be another run's.
+    struct stat st {};
+    if (::fstat(folder_.Get(), &st) == 0 && st.st_nlink > 0) {
+        platform::EmptyFolder(folder_.Get());
+        ::rmdir(path_.c_str());  // the lock file went too; the lock is held until the end
+    }
+    Forget();
+}
+
+void RunWorkspace::Forget() {
+    if (watched_ && !StopWatchingFolder(Watched::kWorkspace)) {
+        LeaveToTheInterrupt();
+        return;
+    }
+    folder_ = platform::UniqueFd();
+    lock_ = platform::UniqueFd();
+    path_.clear();
+    package_.clear();
+    watched_ = false;
 }
 
 void RemoveAbandonedWorkspaces(const std::string& privateTemp) {

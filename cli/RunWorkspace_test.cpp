@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/Files.h"
 #include "platform/testing/ScratchFolder.h"
 #include "testing/CliRun.h"
+#include "testing/Gate.h"
 
 namespace mendora::cli {
 namespace {
@@ -144,6 +146,54 @@ TEST_F(PrivateTempInScratch, SweepInAnotherProcessLeavesALiveWorkspace) {
         EXPECT_TRUE(platform::IsRegularFile(package + "part.xml"));
     }
     EXPECT_TRUE(testing::FolderNames(temp_).empty());
+}
+
+// The run is held at its gate, its workspace and staging folder made, when the
+// signal comes: both go, and the run ends by the signal.
+TEST_F(PrivateTempInScratch, InterruptedRunRemovesItsWorkspace) {
+    const std::string input = dir_ / "in.pptx";
+    ASSERT_TRUE(platform::WriteWholeFile(
+        input, testing::Presentation(testing::kTypes, testing::kRels).Bytes()));
+    ASSERT_TRUE(platform::MakeFolder(dir_ / "out"));
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const testing::Gate gate(dir_ / ("gate" + std::to_string(signal)));
+        const pid_t cli = testing::StartCli({"repair", input, dir_ / "out/o.pptx"}, dir_.Path());
+        ASSERT_TRUE(gate.WaitStarted("in.pptx"));
+        ASSERT_EQ(testing::FolderNames(temp_).size(), 1u) << "the run's workspace is there";
+        ASSERT_EQ(testing::FolderNames(dir_ / "out").size(), 1u) << "its staging folder too";
+        ASSERT_EQ(::kill(cli, signal), 0);
+        EXPECT_EQ(testing::WaitCli(cli, dir_.Path()).status, 128 + signal);
+        EXPECT_EQ(testing::FolderNames(temp_), std::vector<std::string>{});
+        EXPECT_EQ(testing::FolderNames(dir_ / "out"), std::vector<std::string>{});
+    }
+}
+
+// kill -9 of one job of a batch: the batch removes that job's workspace when
+// it learns of the death, before the run ends, without waiting for a next run.
+TEST_F(PrivateTempInScratch, BatchRemovesTheWorkspaceOfAJobThatDied) {
+    std::vector<std::string> args{"repair", "-j", "2", "-o", dir_ / "out"};
+    ASSERT_TRUE(platform::MakeFolder(dir_ / "out"));
+    for (const char* name : {"a.pptx", "b.pptx"}) {
+        ASSERT_TRUE(platform::WriteWholeFile(
+            dir_ / name, testing::Presentation(testing::kTypes, testing::kRels).Bytes()));
+        args.push_back(dir_ / name);
+    }
+    const testing::Gate gate(dir_ / "gate");
+    const pid_t cli = testing::StartCli(args, dir_.Path());
+    ASSERT_TRUE(gate.WaitStarted("a.pptx") && gate.WaitStarted("b.pptx"));
+    ASSERT_EQ(testing::FolderNames(temp_).size(), 2u) << "one workspace per job";
+    ASSERT_EQ(::kill(gate.Pid("b.pptx"), SIGKILL), 0);
+    // a is still held: the batch goes on, and b's workspace goes now.
+    ASSERT_TRUE(testing::WaitFor([&] { return testing::FolderNames(temp_).size() == 1; }))
+        << "the dead job's workspace stays while the batch goes on";
+    gate.Open("a.pptx");
+    const testing::CliRun run = testing::WaitCli(cli, dir_.Path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("b.pptx: not repaired: its process was killed by signal 9"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(testing::FolderNames(temp_), std::vector<std::string>{});
 }
 
 }  // namespace

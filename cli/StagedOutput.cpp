@@ -106,7 +106,7 @@ bool StagedOutput::Create(const std::string& target, std::string* err) {
             folder_ = folder;
             package_ = folder + "/" + kPackageName;
             folderFd_ = std::move(fd);
-            watched_ = WatchStagingFolder(folderFd_.Get(), folder_);
+            watched_ = WatchFolder(Watched::kStagingFolder, folderFd_.Get(), folder_);
             return true;
         }
         // A sweep by another run took the fresh folder before we locked it.
@@ -130,7 +130,7 @@ void StagedOutput::Remove() {
     if (!folderFd_.IsOpen()) {
         return;
     }
-    if (watched_ && !StopWatchingStagingFolder()) {
+    if (watched_ && !StopWatchingFolder(Watched::kStagingFolder)) {
         // An interrupt handler is removing the folder through this descriptor
         // and will end the process; closing it now could hand the number to
         // another folder.

@@ -15,6 +15,7 @@
 
 #include "Interrupts.h"
 #include "platform/Files.h"
+#include "platform/testing/ScopedEnv.h"
 #include "platform/testing/ScratchFolder.h"
 #include "testing/CliRun.h"
 
@@ -60,10 +61,13 @@ bool PackerIsWriting(const std::string& folder) {
 }
 
 // SIGINT and SIGTERM while packing leave nothing beside the output, the
-// packer's own temporary file included; what SIGKILL leaves is swept by the
-// next run that writes into that folder.
+// packer's own temporary file included, and nothing of the full workspace;
+// what SIGKILL leaves is swept by the next run that writes into that folder.
 TEST(StagedOutput, InterruptedPackingLeavesNothingBehind) {
     platform::testing::ScratchFolder dir;
+    const platform::testing::ScopedEnv tmpdir("TMPDIR", dir / "tmp");
+    const std::string privateTemp = dir / "tmp/mendora-" + std::to_string(::geteuid());
+    ASSERT_TRUE(platform::MakeFolder(dir / "tmp"));
     const std::string input = dir / "large.pptx", out = dir / "out";
     ASSERT_TRUE(platform::WriteWholeFile(input, LargePackage()));
     ASSERT_TRUE(platform::WriteWholeFile(
@@ -89,6 +93,7 @@ TEST(StagedOutput, InterruptedPackingLeavesNothingBehind) {
         } else {
             EXPECT_TRUE(FolderNames(out).empty());
         }
+        EXPECT_EQ(FolderNames(privateTemp), std::vector<std::string>{});
     }
 }
 

@@ -136,7 +136,8 @@ void RepairOneByOne(const CliOptions& options,
         Progress progress(WantsProgress(options, job));
         progress.Start(TerminalText(job.input));
         NoteJobStart();
-        RepairResult result = RepairOne(job, progress);
+        RunWorkspace workspace;
+        RepairResult result = RepairOne(job, progress, workspace);
         progress.Finish();
         deliver(result);
     }
