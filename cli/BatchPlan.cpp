@@ -30,6 +30,34 @@ FileKey KeyOf(const std::string& path) {
     return key;
 }
 
+// "A and B", "A, B and C": the inputs of the jobs given, in batch order.
+std::string InputList(const std::vector<RepairJob>& jobs, const std::vector<size_t>& indices) {
+    std::string list;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        list += (k == 0 ? "" : k + 1 == indices.size() ? " and " : ", ") + jobs[indices[k]].input;
+    }
+    return list;
+}
+
+// One message for every job that writes the output of job i, so that each
+// of them carries it and it is printed once.
+std::string SharedOutputMessage(const std::vector<RepairJob>& jobs,
+                                const std::vector<FileKey>& outputs, size_t i) {
+    std::vector<size_t> writers;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        if (j == i || outputs[i].SameAs(outputs[j])) {
+            writers.push_back(j);
+        }
+    }
+    if (writers.size() < 2) {
+        return "";
+    }
+    return jobs[writers[0]].output + ": is the output of " + (writers.size() == 2 ? "both " : "") +
+           InputList(jobs, writers) + "; one copy would replace " +
+           (writers.size() == 2 ? "the other" : "another") +
+           " (repair them into different folders)";
+}
+
 }  // namespace
 
 std::vector<std::string> BatchConflicts(const std::vector<RepairJob>& jobs) {
@@ -41,19 +69,14 @@ std::vector<std::string> BatchConflicts(const std::vector<RepairJob>& jobs) {
     std::vector<std::string> conflicts(jobs.size());
     for (size_t i = 0; i < jobs.size(); ++i) {
         for (size_t j = 0; j < jobs.size() && conflicts[i].empty(); ++j) {
-            if (j == i) {
-                continue;
-            }
-            if (outputs[i].SameAs(inputs[j])) {
+            if (j != i && outputs[i].SameAs(inputs[j])) {
                 conflicts[i] = jobs[i].output + ": is also the input " + jobs[j].input +
                                " of this batch, which would be replaced before it is read; "
                                "choose another output folder";
-            } else if (outputs[i].SameAs(outputs[j])) {
-                conflicts[i] = jobs[i].output + ": is the output of both " +
-                               jobs[std::min(i, j)].input + " and " + jobs[std::max(i, j)].input +
-                               "; one copy would replace the other (repair them into different "
-                               "folders)";
             }
+        }
+        if (conflicts[i].empty()) {
+            conflicts[i] = SharedOutputMessage(jobs, outputs, i);
         }
     }
     return conflicts;

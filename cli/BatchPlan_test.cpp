@@ -41,6 +41,14 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
     return all;
 }
 
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 struct Batch {
     const char* label;
     std::vector<std::string> args;  // relative to the scratch folder
@@ -75,7 +83,7 @@ TEST_P(CollidingBatch, IsRefusedBeforeAnythingIsWritten) {
     const auto before = Snapshot(dir.Path());
     const testing::CliRun run = testing::RunCli(args, dir.Path());
     EXPECT_EQ(run.status, 2) << run.err;
-    EXPECT_NE(run.err.find(GetParam().message), std::string::npos) << run.err;
+    EXPECT_EQ(Occurrences(run.err, GetParam().message), 1u) << "said once:\n" << run.err;
     EXPECT_EQ(Snapshot(dir.Path()), before) << "something was written";
 }
 
@@ -95,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CollidingBatch,
                                            Batch{"two inputs with one name",
                                                  {"-o", "dup", "a/x.pptx", "b/x.pptx"},
                                                  "is the output of both"},
+                                           Batch{
+                                               "three inputs with one name",
+                                               {"-o", "dup", "a/x.pptx", "b/x.pptx", "out/x.pptx"},
+                                               "b/x.pptx and "},
                                            Batch{"output is a link to another output",
                                                  {"-o", "out", "c/alias.pptx", "b/x.pptx"},
                                                  "is the output of both"}));

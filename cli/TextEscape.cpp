@@ -15,8 +15,13 @@ bool IsEscapedByte(char16_t unit) {
     return unit >= 0xDC80 && unit <= 0xDCFF;
 }
 
+// Control characters, and the bidirectional embeddings, overrides and
+// isolates (U+202A-U+202E, U+2066-U+2069), which make a terminal show the
+// text after them in another order: "report\u202Excod.pptx" would read as
+// "reportdocx.pptx".
 bool IsControl(char32_t cp) {
-    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F);
+    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) ||
+           (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 std::string Hex(const char* format, unsigned value) {

@@ -47,7 +47,22 @@ INSTANTIATE_TEST_SUITE_P(
         Escape{"C1 control as a raw byte",
                "\x9b"
                "2J",
-               "\\udc9b2J", "\\x9b2J"}));
+               "\\udc9b2J", "\\x9b2J"},
+        // "report\u202Excod.pptx" shows as "reportdocx.pptx" on a terminal that
+        // honours the override; every embedding, override and isolate is shown.
+        Escape{"right-to-left override", "report\xe2\x80\xaexcod.pptx", "report\\u202excod.pptx",
+               "report\\u202excod.pptx"},
+        Escape{"embeddings, overrides, pop",
+               "\xe2\x80\xaa"
+               "a\xe2\x80\xab"
+               "b\xe2\x80\xac"
+               "c\xe2\x80\xad",
+               "\\u202aa\\u202bb\\u202cc\\u202d", "\\u202aa\\u202bb\\u202cc\\u202d"},
+        Escape{"isolates", "\xe2\x81\xa6x\xe2\x81\xa7y\xe2\x81\xa8z\xe2\x81\xa9",
+               "\\u2066x\\u2067y\\u2068z\\u2069", "\\u2066x\\u2067y\\u2068z\\u2069"},
+        Escape{"neighbours stay", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+               "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+               "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"}));
 
 TEST(TextEscape, DiagnosticsKeepTheirLineBreaks) {
     EXPECT_EQ(TerminalText("part\x1b]0;x\x07\n\tnext\n", true), "part\\x1b]0;x\\x07\n\tnext\n");
@@ -90,7 +105,7 @@ TEST(TextEscape, JsonReportParsesAndGivesEveryNameBack) {
     const std::string package = testing::Presentation(testing::kTypes, testing::kRels).Bytes();
     const std::vector<std::string> names = {
         "caf\xe9 \xc0\xaf\xed\xa0\x80.pptx",
-        "quote\" back\\slash\nline\x1b[2J\x7f\xc2\x85.pptx",
+        "quote\" back\\slash\nline\x1b[2J\x7f\xc2\x85\xe2\x80\xae.pptx",
         "\xf0\x9f\x93\x8a chart.pptx",
     };
     ASSERT_TRUE(platform::MakeFolder(dir / "out"));
@@ -114,6 +129,7 @@ TEST(TextEscape, JsonReportParsesAndGivesEveryNameBack) {
         EXPECT_EQ(text.out.find(control), std::string::npos) << text.out;
     }
     EXPECT_EQ(text.out.find("\xc2\x85"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("\xe2\x80\xae"), std::string::npos) << text.out;
 }
 
 }  // namespace

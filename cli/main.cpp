@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ int FinishStandardOutput(int status) {
 int RefuseConflictingBatch(const CliOptions& options) {
     const std::vector<std::string> conflicts = BatchConflicts(options.jobs);
     bool any = false;
+    std::set<std::string> said;  // jobs that share an output share its message
     std::vector<RepairResult> results;
     for (size_t i = 0; i < options.jobs.size(); ++i) {
         RepairResult result;
@@ -91,7 +93,9 @@ int RefuseConflictingBatch(const CliOptions& options) {
                            : conflicts[i];
         if (!conflicts[i].empty()) {
             any = true;
-            std::cerr << "mendora-cli: " << TerminalText(conflicts[i]) << "\n";
+            if (said.insert(conflicts[i]).second) {
+                std::cerr << "mendora-cli: " << TerminalText(conflicts[i]) << "\n";
+            }
         }
         results.push_back(std::move(result));
     }
