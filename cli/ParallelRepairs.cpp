@@ -10,6 +10,7 @@
 #include "ChildInterrupts.h"
 #include "ChildJob.h"
 #include "Interrupts.h"
+#include "platform/Processors.h"
 
 namespace mendora::cli {
 namespace {
@@ -48,6 +49,23 @@ void CollectFromChildren(const std::vector<RepairJob>& jobs, std::vector<ChildJo
 }
 
 }  // namespace
+
+size_t JobsAtOnce(unsigned requested, size_t jobs, std::string* note) {
+    const unsigned processors = platform::UsableProcessors();
+    const size_t limit = size_t(kJobsPerProcessor) * processors;
+    note->clear();
+    if (requested == 0) {
+        return std::clamp<size_t>(processors, 1, std::max<size_t>(jobs, 1));
+    }
+    const size_t wanted = std::min<size_t>(requested, jobs);
+    if (wanted <= limit) {
+        return std::max<size_t>(wanted, 1);
+    }
+    *note = "-j " + std::to_string(requested) + " is more than " +
+            std::to_string(kJobsPerProcessor) + " jobs per processor this run may use (" +
+            std::to_string(processors) + "): repairing " + std::to_string(limit) + " at once";
+    return limit;
+}
 
 int RepairInChildren(const std::vector<RepairJob>& jobs, unsigned parallel,
                      const std::function<void(const RepairResult&)>& deliver) {

@@ -201,6 +201,63 @@ TEST_F(ParallelBatch, DefaultJobCountIsTheProcessorsAllowed) {
     }
 }
 
+// Each job is a process with a workspace and threads of its own: -j far above
+// the processors would start them all at once. Above four per processor the
+// count is clamped, with a note; below, or when the batch is smaller anyway,
+// nothing is said.
+TEST(JobsAtOnce, AboveFourPerProcessorIsClampedWithANote) {
+    const size_t limit = kJobsPerProcessor * platform::UsableProcessors();
+    const struct {
+        unsigned requested;
+        size_t jobs, width;
+        bool note;
+    } cases[] = {
+        {0, 1000, platform::UsableProcessors(), false},
+        {1, 1000, 1, false},
+        {unsigned(limit), 1000, limit, false},
+        {unsigned(limit) + 1, 1000, limit, true},
+        {999999, 1000, limit, true},
+        {999999, 2, 2, false},
+        {0, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.requested) + " for " + std::to_string(c.jobs));
+        std::string note;
+        EXPECT_EQ(JobsAtOnce(c.requested, c.jobs, &note), c.width);
+        EXPECT_EQ(!note.empty(), c.note) << note;
+    }
+}
+
+TEST(ParallelBatchLimit, ManyJobsPerProcessorAreClampedToFour) {
+    platform::testing::ScratchFolder dir;
+    ASSERT_TRUE(platform::MakeFolder(dir / "out"));
+    std::vector<std::string> args{"repair", "-j", "50", "-o", dir / "out"};
+    const std::string package = testing::Presentation(testing::kTypes, testing::kRels).Bytes();
+    for (const char* name : {"a.pptx", "b.pptx", "c.pptx", "d.pptx", "e.pptx"}) {
+        ASSERT_TRUE(platform::WriteWholeFile(dir / name, package));
+        args.push_back(dir / name);
+    }
+    const Gate gate(dir / "gate");
+    pid_t cli;
+    {
+        const ProcessorsAllowed allowed(1);
+        cli = testing::StartCli(args, dir.Path());
+    }
+    for (const char* name : {"a.pptx", "b.pptx", "c.pptx", "d.pptx"}) {
+        ASSERT_TRUE(gate.WaitStarted(name)) << name;
+    }
+    const int64_t aLetGo = gate.Open("a.pptx");
+    ASSERT_TRUE(gate.WaitStarted("e.pptx"));
+    EXPECT_GT(gate.StartTime("e.pptx"), aLetGo) << "more than four jobs at once on one processor";
+    for (const char* name : {"b.pptx", "c.pptx", "d.pptx", "e.pptx"}) {
+        gate.Open(name);
+    }
+    const CliRun run = testing::WaitCli(cli, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("-j 50"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.out).size(), 5u) << run.out;
+}
+
 TEST_F(ParallelBatch, CollisionsAreRefusedBeforeAnyJobStarts) {
     const Gate gate(dir_ / "gate");
     ASSERT_TRUE(platform::MakeFolder(dir_ / "x"));

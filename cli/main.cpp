@@ -24,7 +24,6 @@
 #include "TestGate.h"
 #include "TextEscape.h"
 #include "platform/PrivateTemp.h"
-#include "platform/Processors.h"
 
 #ifndef MENDORA_VERSION
 #define MENDORA_VERSION "0"
@@ -158,9 +157,11 @@ int RunRepairs(const CliOptions& options) {
         PrintResult(options, result);
         results.push_back(result);
     };
-    const size_t parallel =
-        std::min<size_t>(options.parallel != 0 ? options.parallel : platform::UsableProcessors(),
-                         options.jobs.size());
+    std::string note;
+    const size_t parallel = JobsAtOnce(options.parallel, options.jobs.size(), &note);
+    if (!note.empty() && !options.quiet) {
+        std::cerr << "mendora-cli: " << note << "\n";
+    }
     if (parallel <= 1) {
         RepairOneByOne(options, deliver);
     } else if (const int signal = RepairInChildren(options.jobs, unsigned(parallel), deliver);
