@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 # make-packages.py -- write the benchmark's packages, sound and cut, into a folder
 #
-#   bench/make-packages.py OUTDIR
+#   bench/make-packages.py OUTDIR [NAME...]     NAME: big, many, huge (default: big many)
 #
 # big.pptx   ~150 MB: 400 slides of 10-40 KB of PresentationML-like markup and
 #            120 incompressible media files of 0.5-2 MB, all deflated (as
 #            PowerPoint does, even where deflate cannot shrink anything).
 # many.pptx  20,000 small markup parts of a few hundred bytes to a few KB.
+# huge.pptx  200,000 parts made as many.pptx's (about 270 MB of markup): what
+#            a workspace of that many files costs to fill and to remove.
 # *-cut.pptx each cut at 90% of its entry data (the bytes before the central
 #            directory): the tail entries and the central directory are gone,
 #            and the last entry that remains is cut in its data. 90% of the
@@ -184,9 +186,9 @@ def SmallPart(rng, kind, index):
     return Slide(rng, rng.randint(300, 4 * 1024))
 
 
-def ManyParts():
-    rng = random.Random(20240302)
-    count = 5000  # four parts per slide: 20,000 entries
+def ManyParts(count=5000, seed=20240302):
+    # Four parts per slide: 5,000 slides make 20,000 entries.
+    rng = random.Random(seed)
     slideNames = [f'ppt/slides/slide{i + 1}.xml' for i in range(count)]
     head, tail = Head(slideNames, 'Many parts')
     yield from head
@@ -219,12 +221,20 @@ def WriteCut(sound, cut):
         f.write(data[:int(CentralDirectoryOffset(data) * CUT_FRACTION)])
 
 
+def HugeParts():
+    return ManyParts(count=50000, seed=20240303)
+
+
+PACKAGES = {'big': BigParts, 'many': ManyParts, 'huge': HugeParts}
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit('usage: make-packages.py OUTDIR')
+    if len(sys.argv) < 2 or any(name not in PACKAGES for name in sys.argv[2:]):
+        sys.exit('usage: make-packages.py OUTDIR [' + '|'.join(PACKAGES) + ']...')
     outDir = sys.argv[1]
     os.makedirs(outDir, exist_ok=True)
-    for stem, parts in (('big', BigParts), ('many', ManyParts)):
+    for stem in sys.argv[2:] or ('big', 'many'):
+        parts = PACKAGES[stem]
         sound = os.path.join(outDir, f'{stem}.pptx')
         WritePackage(sound, parts())
         WriteCut(sound, os.path.join(outDir, f'{stem}-cut.pptx'))

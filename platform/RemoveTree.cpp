@@ -61,6 +61,10 @@ private:
     size_t size_ = 0;
 };
 
+// At namespace scope, zero-initialised before the program starts: a local
+// static would be initialised on first use, behind a guard a handler must not take.
+FixedTrail signalSafeTrail;
+
 bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -216,8 +220,7 @@ bool EmptyFolder(int folderFd) {
 }
 
 bool EmptyFolderSignalSafe(int folderFd) {
-    static FixedTrail trail;
-    return EmptyWith(folderFd, trail);
+    return EmptyWith(folderFd, signalSafeTrail);
 }
 
 bool RemoveTree(const std::string& path) {
