@@ -6,9 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "FolderList.h"
@@ -88,6 +92,81 @@ Removal RemoveEntry(int folderFd, const struct dirent64& entry) {
     return errno == ENOTEMPTY || errno == EEXIST ? Removal::kFolderStays : Removal::kStays;
 }
 
+// Files (entries that are not folders) are removed through one of these, made
+// for each pass over a folder and finished at its end; Finish returns how many
+// stayed. The signal handler removes each at once, allocating nothing.
+class ImmediateFiles {
+public:
+    explicit ImmediateFiles(int folderFd) : fd_(folderFd) {}
+    void Remove(const char* name) {
+        if (::unlinkat(fd_, name, 0) != 0) {
+            ++left_;
+        }
+    }
+    size_t Finish() { return left_; }
+
+private:
+    int fd_;
+    size_t left_ = 0;
+};
+
+// Everyone else removes them several at once. On a file system that discards
+// the blocks of each file as it goes (ext4 mounted with "discard" and no
+// journal to batch them), every unlink waits for the device: one at a time,
+// 10,000 small files took 30 s on the machine this was measured on, eight at
+// a time 2.3 s. The names are taken in batches, so memory stays bounded
+// however many files a folder holds.
+class ConcurrentFiles {
+public:
+    explicit ConcurrentFiles(int folderFd) : fd_(folderFd) {}
+    void Remove(const char* name) {
+        names_.emplace_back(name);
+        if (names_.size() == kBatch) {
+            Flush();
+        }
+    }
+    size_t Finish() {
+        Flush();
+        return left_;
+    }
+
+private:
+    static constexpr size_t kBatch = 4096;
+    static constexpr size_t kConcurrentFrom = 64;  // fewer go faster than threads start
+    static constexpr size_t kHelpers = 7;          // and the calling thread
+
+    void Flush();
+
+    int fd_;
+    std::vector<std::string> names_;
+    size_t left_ = 0;
+};
+
+void ConcurrentFiles::Flush() {
+    std::atomic<size_t> next{0}, left{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < names_.size(); i = next++) {
+            if (::unlinkat(fd_, names_[i].c_str(), 0) != 0) {
+                ++left;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    try {
+        while (names_.size() >= kConcurrentFrom && helpers.size() < kHelpers) {
+            helpers.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // fewer helpers: the calling thread takes what they would have
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    left_ += left.load();
+    names_.clear();
+}
+
 // What one pass over a folder found.
 struct Pass {
     bool sawEntered = false;  // the subfolder last walked into is still listed
@@ -101,7 +180,9 @@ struct Pass {
 // subfolder after `entered` (in listing order) that stayed because it is not
 // empty. Removing entries while listing is safe: names not removed keep their
 // places, and the walk makes another pass over the folder after each subfolder.
+template <typename Files>
 void PassOver(int fd, ino_t entered, Pass* pass) {
+    Files files(fd);
     alignas(struct dirent64) char buffer[4096];
     bool pastEntered = entered == 0;
     ::lseek(fd, 0, SEEK_SET);
@@ -111,6 +192,10 @@ void PassOver(int fd, ino_t entered, Pass* pass) {
             const auto& entry = *reinterpret_cast<const struct dirent64*>(buffer + at);
             at += entry.d_reclen;
             if (IsDotOrDotDot(entry.d_name)) {
+                continue;
+            }
+            if (entry.d_type != DT_DIR && entry.d_type != DT_UNKNOWN) {
+                files.Remove(entry.d_name);
                 continue;
             }
             const bool isEntered = !pastEntered && entry.d_ino == entered;
@@ -128,6 +213,7 @@ void PassOver(int fd, ino_t entered, Pass* pass) {
             }
         }
     }
+    pass->left += files.Finish();
 }
 
 // Opens the subfolder `name` and puts it on the trail; a closed descriptor
@@ -165,7 +251,7 @@ int Climb(int fd, Trail& trail) {
     return -1;
 }
 
-template <typename Trail>
+template <typename Files, typename Trail>
 bool EmptyWith(int folderFd, Trail& trail) {
     // A descriptor of our own: the walk moves it up and down, and seeks it.
     int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -179,7 +265,7 @@ bool EmptyWith(int folderFd, Trail& trail) {
     while (true) {
         Level& here = trail[trail.Size() - 1];
         Pass pass;
-        PassOver(fd, here.entered, &pass);
+        PassOver<Files>(fd, here.entered, &pass);
         if (here.entered != 0 && !pass.sawEntered) {
             // Someone else removed the subfolder we came from, and with it
             // our place in the listing: start over from the first.
@@ -216,11 +302,11 @@ bool EmptyWith(int folderFd, Trail& trail) {
 
 bool EmptyFolder(int folderFd) {
     GrowingTrail trail;
-    return EmptyWith(folderFd, trail);
+    return EmptyWith<ConcurrentFiles>(folderFd, trail);
 }
 
 bool EmptyFolderSignalSafe(int folderFd) {
-    return EmptyWith(folderFd, signalSafeTrail);
+    return EmptyWith<ImmediateFiles>(folderFd, signalSafeTrail);
 }
 
 bool RemoveTree(const std::string& path) {

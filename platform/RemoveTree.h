@@ -10,7 +10,9 @@
 // neither the descriptor limit nor a folder moved under it lets it leave the
 // tree. A symbolic link is removed itself, never followed; a mount point
 // inside the tree is not entered. What cannot be removed stays, and the rest
-// goes.
+// goes. The files of a folder are removed by several threads at once: where
+// the file system makes each unlink wait for the device (see RemoveTree.cpp),
+// that is what the removal's time is made of.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +24,11 @@ namespace platform {
 // keeps its position). True when the folder is empty afterwards.
 bool EmptyFolder(int folderFd);
 
-// EmptyFolder for a signal handler: it allocates nothing and takes no lock
-// (getdents64, openat, fstat, unlinkat, close), keeping its trail in static
-// storage. Folders deeper than kSignalSafeDepth below `folderFd` are left
-// (a salvage makes at most about a thousand). Not reentrant: one call at a
-// time in the process, which a handler that runs once ensures.
+// EmptyFolder for a signal handler: it allocates nothing, takes no lock and
+// starts no thread (getdents64, openat, fstat, unlinkat, close), keeping its
+// trail in static storage, so it removes one file at a time. Folders deeper than kSignalSafeDepth
+// below `folderFd` are left (a salvage makes at most about a thousand). Not reentrant: one call at
+// a time in the process, which a handler that runs once ensures.
 bool EmptyFolderSignalSafe(int folderFd);
 inline constexpr size_t kSignalSafeDepth = 4096;
 
