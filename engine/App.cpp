@@ -5,6 +5,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <utility>
+
 #include "App_internal.h"
 #include "PageScheme.h"
 #include "PageWindow.h"
@@ -98,6 +101,24 @@ void Quit(int code) {
     } else {
         quitEarly = true;
     }
+}
+
+namespace {
+
+gboolean RunPostedTaskCb(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void DeletePostedTask(gpointer data) {
+    delete static_cast<std::function<void()>*>(data);
+}
+
+}  // namespace
+
+void PostToMainLoop(std::function<void()> task) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, RunPostedTaskCb, new std::function<void()>(std::move(task)),
+                    DeletePostedTask);
 }
 
 void MainWindowGone() {

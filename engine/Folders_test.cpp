@@ -9,17 +9,22 @@
 #include <fstream>
 
 #include "DefaultProgram.h"
+#include "platform/UserFolders.h"
 
 namespace engine {
 namespace {
 
 TEST(Folders, OutputFolderUsesAnAbsoluteDataHomeElseHome) {
+    using platform::OutputFolderFor;
     const std::string name = "Corvalen Powerpoint Repair Refixa";
     EXPECT_EQ(OutputFolderFor("/data", "/home/u", name), "/data/" + name + "/");
     EXPECT_EQ(OutputFolderFor("/data/", "/home/u", name), "/data/" + name + "/");
     EXPECT_EQ(OutputFolderFor(nullptr, "/home/u", name), "/home/u/.local/share/" + name + "/");
     EXPECT_EQ(OutputFolderFor("", "/home/u", name), "/home/u/.local/share/" + name + "/");
     EXPECT_EQ(OutputFolderFor("rel", "/home/u", name), "/home/u/.local/share/" + name + "/");
+    for (const char* escaping : {"../../Documents", "..", ".", "", "a/b"}) {
+        EXPECT_EQ(OutputFolderFor("/data", "/home/u", escaping), "") << escaping;
+    }
 }
 
 TEST(Folders, ProgramDataIsTheShareFolderBesideTheProgramsFolder) {

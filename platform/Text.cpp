@@ -69,4 +69,9 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 }  // namespace platform

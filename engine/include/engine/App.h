@@ -4,6 +4,9 @@
 // Load() -> Show() -> engine::Run().
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace engine {
 
 // Starts the toolkit and the web engine. Returns false when there is no display to show
@@ -25,5 +28,14 @@ int Run();
 
 // Ends Run at its next turn with `exitCode`. Windows still open are left as they are.
 void Quit(int exitCode);
+
+// Runs `task` on the user-interface thread at a later turn of the loop. Callable from any
+// thread; the task is destroyed on the user-interface thread too, after it ran. Tasks posted
+// after Run has returned never run (they are destroyed unrun at exit).
+void PostToMainLoop(std::function<void()> task);
+
+// True when `path` is the answer the user gave to a save dialog of this run (the file
+// chooser's, or with automation the test's), so a native method may write there.
+bool WasChosenInSaveDialog(const std::string& path);
 
 }  // namespace engine
