@@ -10,6 +10,9 @@
 #include "platform/Files.h"
 
 namespace mendora::cli {
+
+#if defined(MENDORA_TEST_HOOKS) && MENDORA_TEST_HOOKS
+
 namespace {
 
 constexpr int kWaitsOf10Ms = 12000;
@@ -37,5 +40,11 @@ void PassTestGate(const std::string& input) {
         ::usleep(10000);
     }
 }
+
+#else
+
+void PassTestGate(const std::string&) {}
+
+#endif
 
 }  // namespace mendora::cli

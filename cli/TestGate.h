@@ -9,8 +9,9 @@ namespace mendora::cli {
 // this process's id to "<folder>/<name of input>.started" and waits until
 // "<folder>/<name of input>.go" exists (at most two minutes), so a test can
 // see which runs are under way at once, finish them in the order it likes, or
-// kill one midway. Without the variable it returns at once. Users have no use
-// for it; the variable is named in the tests only.
+// kill one midway. Without the variable it returns at once. Built only into
+// the programs the tests run (MENDORA_TEST_HOOKS); the installed mendora-cli
+// returns at once and does not hold the variable's name.
 void PassTestGate(const std::string& input);
 
 }  // namespace mendora::cli

@@ -11,6 +11,7 @@
 #include "App_internal.h"
 #include "PageScheme.h"
 #include "PageWindow.h"
+#include "TestHooks.h"
 
 namespace engine {
 
@@ -52,7 +53,7 @@ bool Init() {
         g_set_prgname(program_invocation_short_name);  // GTK was given no argv to take it from
     }
     gtk_window_set_default_icon_name(g_get_prgname());
-    automation = g_strcmp0(g_getenv("MENDORA_AUTOMATION"), "1") == 0;
+    automation = AutomationRequested();
     WebKitWebContext* context = webkit_web_context_get_default();
     RegisterPageScheme(context);
     if (automation) {

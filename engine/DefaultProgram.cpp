@@ -5,6 +5,7 @@
 
 #include "Folders.h"
 #include "ScriptReply.h"
+#include "TestHooks.h"
 #include "engine/App.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ std::string AddressForTarget(const std::string& target) {
 }
 
 void AppendAutomationLog(const std::string& line) {
-    const char* log = g_getenv("MENDORA_AUTOMATION_LOG");
+    const char* log = AutomationLogFile();
     if (!AutomationEnabled() || !log || !*log) {
         return;
     }

@@ -1,7 +1,8 @@
 // DefaultProgram.h -- open a file or an address with the program the desktop associates with it
 //
-// Internal to the engine. With automation on (MENDORA_AUTOMATION=1) nothing is launched: the
-// request is written as a line "open <address>" to the file MENDORA_AUTOMATION_LOG names.
+// Internal to the engine. With automation on (a test build, MENDORA_AUTOMATION=1) nothing is
+// launched: the request is written as a line "open <address>" to the file
+// MENDORA_AUTOMATION_LOG names.
 #pragma once
 
 #include <webkit2/webkit2.h>

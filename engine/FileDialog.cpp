@@ -8,6 +8,7 @@
 #include "DefaultProgram.h"
 #include "PageWindow.h"
 #include "ScriptReply.h"
+#include "TestHooks.h"
 #include "engine/App.h"
 
 namespace engine {
@@ -82,7 +83,7 @@ void AnswerFromTest(JSCValue* params, ScriptReply& reply) {
     AppendAutomationLog("select-file " + StringField(params, "mode") + " " +
                         StringField(params, "initialFolder") + " " +
                         StringField(params, "suggestedName"));
-    const char* answers = g_getenv("MENDORA_AUTOMATION_DIALOG_ANSWERS");
+    const char* answers = DialogAnswersFile();
     std::optional<std::string> line = answers ? TakeFirstLine(answers) : std::nullopt;
     if (!line || line->empty()) {
         reply.ReturnJson("null");

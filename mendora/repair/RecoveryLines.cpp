@@ -44,7 +44,11 @@ constexpr std::array kKinds{
     PartKind{"ppt/notesMasters/", "the notes master", "notes masters"},
     PartKind{"ppt/handoutMasters/", "the handout master", "handout masters"},
     PartKind{"ppt/notesSlides/", "1 page of notes", "pages of notes"},
-    PartKind{"ppt/media/", "1 picture or media file", "pictures and media files"},
+    PartKind{"ppt/theme/", "1 theme", "themes"},
+    PartKind{"ppt/charts/", "1 chart", "charts"},
+    PartKind{"ppt/diagrams/", "1 part of a diagram", "parts of diagrams"},
+    PartKind{"ppt/embeddings/", "1 embedded object", "embedded objects"},
+    PartKind{"ppt/media/", "1 picture or media file", "pictures or media files"},
     PartKind{"", "1 other part", "other parts"},
 };
 constexpr std::string_view kSlidePrefix = "ppt/slides/";

@@ -5,9 +5,20 @@
 #include "OutputFolder.h"
 #include "engine/App.h"
 #include "platform/CopyFileReplacing.h"
+#include "platform/FileAttributes.h"
 #include "platform/Utf16.h"
 
 namespace mendora::shell {
+namespace {
+
+// The reason of a failed copy without the paths it begins with: the user chose the target
+// a moment ago ("No space left on device", "not a regular file; it is never replaced").
+std::string WhyNotSaved(const std::string& reason, const std::string& target) {
+    const size_t at = reason.find(target + ": ");
+    return at == std::string::npos ? reason : reason.substr(at + target.size() + 2);
+}
+
+}  // namespace
 
 Value CopyRepairFile(std::span<const Value> args) {
     const std::string source = platform::Utf16ToUtf8(ArgumentText(args[0]));
@@ -23,10 +34,12 @@ Value CopyRepairFile(std::span<const Value> args) {
         // The repair is not lost with the save: the copy is shown and stays after Close.
         ToggleHidden(source);
         ForgetMadeCopy(OutputFileName(source));
-        return Value::MakeStringUtf8(reason + ".\nThe repaired copy is kept as " + source);
+        return Value::MakeStringUtf8(WhyNotSaved(reason, target) +
+                                     ".\nThe repaired copy is kept as " + source);
     }
-    // The copy carries the source's hidden bit, so this makes the saved file visible.
-    ToggleHidden(target);
+    // The copy carries the source's word (hidden, or archive alone once a failed save showed
+    // the source): the saved file is the user's, always visible.
+    platform::SetFileAttributeWord(target, platform::kAttributeArchive);  // ignored where unkept
     return Value::MakeInteger(1);
 }
 

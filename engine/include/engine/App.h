@@ -13,10 +13,11 @@ namespace engine {
 // windows on (nothing else has been started then). Call once, first, on the thread that will
 // run the loop. The command line is never looked at.
 //
-// When the environment variable MENDORA_AUTOMATION is exactly "1", WebKit automation is
-// allowed, so that WebKitWebDriver can drive the program (the driver's session gets the main
-// window's view); the file dialogs and "open with the default program" then also take their
-// answers from the test (see engine/js/host.js). In every other case automation is off.
+// In a test build (MENDORA_TEST_HOOKS), when the environment variable MENDORA_AUTOMATION is
+// exactly "1", WebKit automation is allowed, so that WebKitWebDriver can drive the program
+// (the driver's session gets the main window's view); the file dialogs and "open with the
+// default program" then also take their answers from the test (see TestHooks.h). In every
+// other case, and always in an installed program, automation is off.
 bool Init();
 
 // True when Init turned automation on.
