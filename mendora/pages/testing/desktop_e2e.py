@@ -353,7 +353,9 @@ def scenario(binary, corpus_root, shots):
         recovered_line_and_details(p, folders, deck)
         webdriver.wait_until(lambda: not p.value("#SaveButton", "disabled"), what="Save")
         failed_saves(p, folders, root)
-        copies = [n for n in os.listdir(folders["output"]) if n.startswith("Repair_")]
+        # The copy whose saves failed is the newest one (the repair just before them).
+        copies = sorted((n for n in os.listdir(folders["output"]) if n.startswith("Repair_")),
+                        key=lambda n: os.path.getmtime(os.path.join(folders["output"], n)))[-1:]
         p.click("#tabs_two")
         messages_of_files_that_are_not_damaged(p, folders, corpus_root)
         full_output_folder(p, folders, deck)
@@ -362,7 +364,8 @@ def scenario(binary, corpus_root, shots):
         webdriver.wait_until(lambda: not any(
             os.listdir(os.path.join(folders["workspace"]))), what="closing to empty the workspace")
         kept = [n for n in copies if os.path.exists(os.path.join(folders["output"], n))]
-        check("a copy whose save failed is kept after closing", kept, copies[:1])
+        check("a copy whose save failed is kept after closing", kept, copies)
+        check("the copy whose save failed is there", len(copies), 1)
     except webdriver.WebDriverError as error:
         failures.append(f"driver: {error}\n{traceback.format_exc()}{s.driver_log()[-2000:]}")
     finally:
