@@ -45,8 +45,7 @@ std::string ProgramFolder() {
     if (length <= 0) {
         return "";
     }
-    const std::string path(program, size_t(length));
-    return path.substr(0, path.find_last_of('/'));
+    return platform::FolderOf(std::string_view(program, size_t(length)));
 }
 
 void ProgramDataFolder(PageWindow&, JSCValue*, const std::shared_ptr<ScriptReply>& reply) {

@@ -5,7 +5,7 @@
 #include "OutputFolder.h"
 #include "RepairJobs.h"
 #include "SalvageNotes.h"
-#include "platform/Utf16.h"
+#include "platform/RemoveTree.h"
 
 namespace mendora::shell {
 
@@ -16,7 +16,7 @@ void EmptyWorkspace() {
     }
     const std::string folder = OutputFolder();
     if (!folder.empty()) {
-        DeleteFolderContents(platform::Utf8ToUtf16(folder + ".staging/"));
+        platform::RemoveTree(folder + ".staging");  // made again by the next pack
     }
 }
 

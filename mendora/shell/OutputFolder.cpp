@@ -1,7 +1,6 @@
 // OutputFolder.cpp -- the folder of repaired copies, and removing what the program made there
 #include "OutputFolder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -13,6 +12,7 @@
 
 #include "platform/FileAttributes.h"
 #include "platform/Files.h"
+#include "platform/FolderList.h"
 #include "platform/Text.h"
 #include "platform/UserFolders.h"
 #include "platform/Utf16.h"
@@ -105,31 +105,18 @@ void ForgetMadeCopy(const std::string& name) {
 
 void RemoveMadeCopies() {
     const std::string folder = OutputFolder();
-    if (folder.empty()) {
-        return;
-    }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!platform::IsPlainName(name)) {
-            continue;
-        }
-        if (IsMadeCopy(name) || IsMarkedHidden(::dirfd(dir), name.c_str())) {
+    const platform::UniqueFd fd =
+        folder.empty() ? platform::UniqueFd() : platform::OpenFolder(folder);
+    const auto names =
+        fd.IsOpen() ? platform::ListFolder(fd.Get(), platform::NameOrder::kAsListed) : std::nullopt;
+    for (const std::string& name : names.value_or(std::vector<std::string>{})) {
+        if (IsMadeCopy(name) || IsMarkedHidden(fd.Get(), name.c_str())) {
             // best effort: a copy that stays is removed by the next start
-            if (::unlinkat(::dirfd(dir), name.c_str(), 0) == 0) {
+            if (::unlinkat(fd.Get(), name.c_str(), 0) == 0) {
                 ForgetMadeCopy(name);
             }
         }
     }
-    ::closedir(dir);
 }
 
 }  // namespace mendora::shell

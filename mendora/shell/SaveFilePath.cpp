@@ -1,11 +1,9 @@
 // SaveFilePath.cpp -- pack the current repairer's workspace into the hidden repaired copy
-#include <dirent.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <string_view>
 
 #include "CurrentRepairer.h"
 #include "HiddenToggle.h"
@@ -13,6 +11,7 @@
 #include "OutputFolder.h"
 #include "RepairJobs.h"
 #include "platform/Files.h"
+#include "platform/FolderList.h"
 #include "platform/PendingFile.h"
 #include "platform/PrivateTemp.h"
 #include "platform/Utf16.h"
@@ -25,20 +24,9 @@ namespace {
 // workspace but keeps the repairer; packing then would write a package of
 // empty folder entries in place of the parts and call it done.
 bool IsEmptyFolder(const std::u16string& folder) {
-    DIR* dir = ::opendir(platform::Utf16ToUtf8(folder).c_str());
-    if (dir == nullptr) {
-        return true;
-    }
-    bool empty = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            empty = false;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return empty;
+    const auto names =
+        platform::ListFolder(platform::Utf16ToUtf8(folder), platform::NameOrder::kAsListed);
+    return !names || names->empty();
 }
 
 bool IsDiskFull(int error) {
