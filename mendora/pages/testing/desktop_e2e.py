@@ -273,6 +273,18 @@ def files_given_to_the_program(p, folders, binary, env, display):
          "file://" + dropped.replace(" ", "%20"))
     webdriver.wait_until(lambda: p.value("#FilePath", "value") == dropped,
                          what="a dropped file to fill the path")
+    # A drop the page does not take makes WebKit load the file (as the driver's navigation
+    # does here): the host keeps the page and offers the file instead.
+    loaded = os.path.join(folders["home"], "loaded by a drop.pptx")
+    shutil.copy(other, loaded)
+    try:
+        p.s._request("POST", f"/session/{p.s.id}/url",
+                     {"url": "file://" + loaded.replace(" ", "%20")}, timeout=3)
+    except (webdriver.WebDriverError, OSError):
+        pass  # the driver waits for a load that never comes; what counts is the path below
+    webdriver.wait_until(lambda: p.value("#FilePath", "value") == loaded,
+                         what="a file the window was asked to load to fill the path")
+    check("the page stays", p.s.url(), "this://app/corvalen/res_pptx/index.html")
 
 
 def closing_mid_run(binary, env, folders, deck, shots):
