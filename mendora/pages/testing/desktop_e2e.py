@@ -353,10 +353,14 @@ def scenario(binary, corpus_root, shots):
     big = big_deck(corpus, folders["home"])
     print(f"the big deck ({os.path.getsize(big) >> 20} MiB) took "
           f"{time.monotonic() - started:.1f} s to write", file=sys.stderr)
+    # DESKTOP_E2E_SCALE=2 runs the main session at GDK_SCALE 2 (for looking at the pages).
+    scale = int(os.environ.get("DESKTOP_E2E_SCALE", "1"))
+    size = "1280x800x24" if scale == 1 else "2560x1600x24"
     # The program starts with the damaged deck given on its command line.
-    s = webdriver.Session(binary, env, args=[deck])
+    s = webdriver.Session(binary, dict(env, GDK_SCALE=str(scale)), display_size=size,
+                          args=[deck])
     try:
-        p = Program(s, shots, 1)
+        p = Program(s, shots, scale)
         pages_e2e.wait_for_start(p, folders)
         check("a file on the command line fills the path", p.value("#FilePath", "value"), deck)
         p.shot("19-file-from-command-line")
