@@ -1,6 +1,10 @@
 // RepairJobs.cpp -- one worker thread, a queue of repair and pack jobs, and the end of a run
 #include "RepairJobs.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "engine/App.h"
@@ -8,6 +12,8 @@
 namespace mendora::shell {
 
 namespace {
+
+constexpr int kWorkerNice = 10;
 
 RepairJobs* installed = nullptr;
 
@@ -93,7 +99,25 @@ void RepairJobs::Finish(std::function<void()> cleanup) {
     }
 }
 
+namespace {
+
+// The worker yields to the window: on a busy machine the drawing of the chart and the web
+// process get the processor and the disk first, the repair what is left (Linux keeps nice
+// and I/O priority per thread).
+void LowerThisThreadsPriority() {
+    const pid_t thread = pid_t(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, id_t(thread), kWorkerNice);  // best effort
+    constexpr int kIoprioClassBestEffort = 2;
+    constexpr int kIoprioClassShift = 13;
+    constexpr int kIoprioWhoProcess = 1;
+    ::syscall(SYS_ioprio_set, kIoprioWhoProcess, thread,
+              (kIoprioClassBestEffort << kIoprioClassShift) | 7);  // best effort, lowest level
+}
+
+}  // namespace
+
 void RepairJobs::Loop() {
+    LowerThisThreadsPriority();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
