@@ -1,6 +1,5 @@
 // CopyRepairFile.cpp -- copy this run's repaired copy to the place the user chose, and show it
 #include "CurrentRepairer.h"
-#include "HiddenToggle.h"
 #include "NativeMethods.h"
 #include "OutputFolder.h"
 #include "engine/App.h"
@@ -32,7 +31,7 @@ Value CopyRepairFile(std::span<const Value> args) {
     std::string reason;
     if (!platform::CopyFileReplacing(source, target, &reason)) {
         // The repair is not lost with the save: the copy is shown and stays after Close.
-        ToggleHidden(source);
+        platform::SetFileAttributeWord(source, platform::kAttributeArchive);
         ForgetMadeCopy(OutputFileName(source));
         return Value::MakeStringUtf8(WhyNotSaved(reason, target) +
                                      ".\nThe repaired copy is kept as " + source);

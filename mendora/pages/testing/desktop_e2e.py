@@ -187,7 +187,8 @@ def failed_saves(p, folders, root):
     os.symlink(os.path.join(home, "target"), os.path.join(home, "a link.pptx"))
     targets = [("folder", os.path.join(home, "a folder.pptx")),
                ("fifo", os.path.join(home, "a fifo.pptx")),
-               ("link", os.path.join(home, "a link.pptx"))]
+               ("link", os.path.join(home, "a link.pptx")),
+               ("missing folder", os.path.join(home, "no such folder", "saved.pptx"))]
     mounts = [Mount(os.path.join(root, "ro"), "ro,size=64k"),
               Mount(os.path.join(root, "full"), "size=16k")]
     if mounts[0].ok:
@@ -380,6 +381,9 @@ def scenario(binary, corpus_root, shots):
         webdriver.wait_until(lambda: not any(
             os.listdir(os.path.join(folders["workspace"]))), what="closing to empty the workspace")
         kept = [n for n in copies if os.path.exists(os.path.join(folders["output"], n))]
+        for name in kept:
+            word = pages_e2e.attribute_word(os.path.join(folders["output"], name))
+            check("the kept copy is visible", word is None or not word & pages_e2e.HIDDEN, True)
         check("a copy whose save failed is kept after closing", kept, copies)
         check("the copy whose save failed is there", len(copies), 1)
     except webdriver.WebDriverError as error:
