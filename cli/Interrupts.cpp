@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -27,10 +28,31 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<bool> removing{false};
 
 constexpr int kTreePasses = 4;
+constexpr unsigned kRemovers = 8;
 
-// Threads of the repair may still be writing parts while the handler empties
-// the workspace; a few passes take what they wrote meanwhile.
+// Where every unlink waits for the device (see platform/RemoveTree.cpp), a
+// workspace of 200,000 files took eight minutes to remove one file at a time.
+// A handler starts no thread, but it may fork (_Fork is async-signal-safe):
+// each forked process removes one share of the files; then the handler empties
+// what is left, the folders, and whatever helper threads of the repair wrote
+// meanwhile. A fork that fails leaves its share to the last passes.
 void RemoveTreeFolder(int folderFd, const char* path) {
+    pid_t removers[kRemovers];
+    unsigned started = 0;
+    for (unsigned share = 0; share < kRemovers; ++share) {
+        const pid_t pid = ::_Fork();
+        if (pid == 0) {
+            platform::EmptyFolderSignalSafe(folderFd, share, kRemovers);
+            ::_exit(0);
+        }
+        if (pid > 0) {
+            removers[started++] = pid;
+        }
+    }
+    for (unsigned i = 0; i < started; ++i) {
+        while (::waitpid(removers[i], nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
     for (int pass = 0; pass < kTreePasses; ++pass) {
         platform::EmptyFolderSignalSafe(folderFd);
         if (::rmdir(path) == 0 || errno != ENOTEMPTY) {

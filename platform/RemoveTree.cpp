@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -94,19 +95,33 @@ Removal RemoveEntry(int folderFd, const struct dirent64& entry) {
 
 // Files (entries that are not folders) are removed through one of these, made
 // for each pass over a folder and finished at its end; Finish returns how many
-// stayed. The signal handler removes each at once, allocating nothing.
+// stayed. A signal handler removes each at once, allocating nothing, and only
+// those of its share.
 class ImmediateFiles {
 public:
-    explicit ImmediateFiles(int folderFd) : fd_(folderFd) {}
+    struct Share {
+        unsigned share = 0, shares = 1;
+    };
+    ImmediateFiles(int folderFd, Share share) : fd_(folderFd), share_(share) {}
     void Remove(const char* name) {
-        if (::unlinkat(fd_, name, 0) != 0) {
+        if (!Mine(name) || ::unlinkat(fd_, name, 0) != 0) {
             ++left_;
         }
     }
     size_t Finish() { return left_; }
 
 private:
+    // FNV-1a: any spread does, as long as every process computes the same.
+    bool Mine(const char* name) const {
+        uint32_t hash = 2166136261u;
+        for (; *name != '\0'; ++name) {
+            hash = (hash ^ uint8_t(*name)) * 16777619u;
+        }
+        return hash % share_.shares == share_.share;
+    }
+
     int fd_;
+    Share share_;
     size_t left_ = 0;
 };
 
@@ -118,7 +133,8 @@ private:
 // however many files a folder holds.
 class ConcurrentFiles {
 public:
-    explicit ConcurrentFiles(int folderFd) : fd_(folderFd) {}
+    struct Share {};
+    ConcurrentFiles(int folderFd, Share) : fd_(folderFd) {}
     void Remove(const char* name) {
         names_.emplace_back(name);
         if (names_.size() == kBatch) {
@@ -181,8 +197,8 @@ struct Pass {
 // empty. Removing entries while listing is safe: names not removed keep their
 // places, and the walk makes another pass over the folder after each subfolder.
 template <typename Files>
-void PassOver(int fd, ino_t entered, Pass* pass) {
-    Files files(fd);
+void PassOver(int fd, ino_t entered, typename Files::Share share, Pass* pass) {
+    Files files(fd, share);
     alignas(struct dirent64) char buffer[4096];
     bool pastEntered = entered == 0;
     ::lseek(fd, 0, SEEK_SET);
@@ -252,7 +268,7 @@ int Climb(int fd, Trail& trail) {
 }
 
 template <typename Files, typename Trail>
-bool EmptyWith(int folderFd, Trail& trail) {
+bool EmptyWith(int folderFd, Trail& trail, typename Files::Share share = {}) {
     // A descriptor of our own: the walk moves it up and down, and seeks it.
     int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
@@ -265,7 +281,7 @@ bool EmptyWith(int folderFd, Trail& trail) {
     while (true) {
         Level& here = trail[trail.Size() - 1];
         Pass pass;
-        PassOver<Files>(fd, here.entered, &pass);
+        PassOver<Files>(fd, here.entered, share, &pass);
         if (here.entered != 0 && !pass.sawEntered) {
             // Someone else removed the subfolder we came from, and with it
             // our place in the listing: start over from the first.
@@ -305,8 +321,9 @@ bool EmptyFolder(int folderFd) {
     return EmptyWith<ConcurrentFiles>(folderFd, trail);
 }
 
-bool EmptyFolderSignalSafe(int folderFd) {
-    return EmptyWith<ImmediateFiles>(folderFd, signalSafeTrail);
+bool EmptyFolderSignalSafe(int folderFd, unsigned share, unsigned shares) {
+    return EmptyWith<ImmediateFiles>(folderFd, signalSafeTrail,
+                                     {share < shares ? share : 0, shares > 0 ? shares : 1});
 }
 
 bool RemoveTree(const std::string& path) {

@@ -26,10 +26,17 @@ bool EmptyFolder(int folderFd);
 
 // EmptyFolder for a signal handler: it allocates nothing, takes no lock and
 // starts no thread (getdents64, openat, fstat, unlinkat, close), keeping its
-// trail in static storage, so it removes one file at a time. Folders deeper than kSignalSafeDepth
-// below `folderFd` are left (a salvage makes at most about a thousand). Not reentrant: one call at
-// a time in the process, which a handler that runs once ensures.
-bool EmptyFolderSignalSafe(int folderFd);
+// trail in static storage. Folders deeper than kSignalSafeDepth below
+// `folderFd` are left (a salvage makes at most about a thousand). Not
+// reentrant: one call at a time in the process, which a handler that runs
+// once ensures.
+//
+// With `shares` above 1 it removes only the files whose names fall in
+// `share` (a hash of the name, modulo `shares`), and the folders that are
+// empty: so that processes forked by the handler, one per share, remove the
+// files at once, where each unlink waits for the device, before the handler
+// empties what is left alone.
+bool EmptyFolderSignalSafe(int folderFd, unsigned share = 0, unsigned shares = 1);
 inline constexpr size_t kSignalSafeDepth = 4096;
 
 // Removes `path` and everything in it. A symbolic link or a file at `path` is

@@ -139,7 +139,41 @@ TEST_P(EmptyFolderTest, WhatCannotGoStaysAndTheRestGoes) {
 
 INSTANTIATE_TEST_SUITE_P(Both, EmptyFolderTest,
                          ::testing::Values(Emptier{"EmptyFolder", EmptyFolder},
-                                           Emptier{"SignalSafe", EmptyFolderSignalSafe}));
+                                           Emptier{"SignalSafe", [](int folderFd) {
+                                                       return EmptyFolderSignalSafe(folderFd);
+                                                   }}));
+
+// Processes forked by a signal handler each take one share of the files: each
+// share removes some and leaves the others, and the shares together leave
+// only the folders, which a last whole pass removes.
+TEST(RemoveTree, SharesOfTheFilesTogetherRemoveThemAll) {
+    testing::ScratchFolder dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 90; ++i) {
+        names.push_back((i % 2 == 0 ? "ppt/slides/s" : "ppt/notes/n") + std::to_string(i) + ".xml");
+    }
+    MakeTree(dir / "w", names);
+    const UniqueFd fd = OpenFolder(dir / "w");
+    const auto filesLeft = [&] {
+        size_t left = 0;
+        for (const std::string& name : names) {
+            left += IsRegularFile(dir / "w/" + name) ? 1 : 0;
+        }
+        return left;
+    };
+    size_t before = names.size();
+    for (unsigned share = 0; share < 3; ++share) {
+        SCOPED_TRACE(share);
+        const bool empty = EmptyFolderSignalSafe(fd.Get(), share, 3);
+        EXPECT_EQ(empty, share == 2) << "the last share leaves the folders empty, and removes them";
+        const size_t after = filesLeft();
+        EXPECT_LT(after, before) << "this share removed nothing";
+        EXPECT_GT(after + 60, before) << "this share took more than its part";
+        before = after;
+    }
+    EXPECT_EQ(before, 0u);
+    EXPECT_EQ(ListFolder(dir / "w"), std::vector<std::string>{});
+}
 
 TEST(RemoveTree, RemovesTheFolderALinkOrAFileAtThePath) {
     testing::ScratchFolder dir;
