@@ -31,7 +31,8 @@ constexpr int kTreePasses = 4;
 constexpr unsigned kRemovers = 8;
 
 // Where every unlink waits for the device (see platform/RemoveTree.cpp), a
-// workspace of 200,000 files took eight minutes to remove one file at a time.
+// workspace of 200,000 files written to disk took 43 s to remove one file at
+// a time on the machine this was measured on, 24 s in eight processes.
 // A handler starts no thread, but it may fork (_Fork is async-signal-safe):
 // each forked process removes one share of the files; then the handler empties
 // what is left, the folders, and whatever helper threads of the repair wrote
