@@ -15,7 +15,6 @@ namespace plexarc {
 namespace {
 
 constexpr size_t kInputChunk = 64 * 1024;
-constexpr size_t kOutputChunk = 128 * 1024;
 constexpr size_t kSearchBlock = 256 * 1024;
 constexpr size_t kLongestDescriptor = 24;  // signature, CRC, two 8-byte sizes
 
@@ -50,7 +49,7 @@ bool DescriptorMatches(const unsigned char* b, uint64_t room, uint64_t length, u
 // of its time allocating and zero-filling them.
 struct DecodeBuffers {
     std::vector<unsigned char> in = std::vector<unsigned char>(kInputChunk);
-    std::vector<unsigned char> out = std::vector<unsigned char>(kOutputChunk);
+    std::vector<unsigned char> out = std::vector<unsigned char>(kDecodeChunk);
     std::vector<unsigned char> search;  // made on first use: most packages never search
 };
 
@@ -104,15 +103,13 @@ InflateResult InflateRange(int fd, uint64_t offset, uint64_t maxInput, uint64_t 
     std::vector<unsigned char>& out = ThreadBuffers().out;
     uint64_t position = offset;
     while (sink.WantsMore()) {
-        if (zs.avail_in == 0) {
+        if (zs.avail_in == 0 && inputLeft > 0) {
             const size_t want = size_t(std::min<uint64_t>(in.size(), inputLeft));
-            const size_t got =
-                want == 0 ? 0 : platform::ReadAt(fd, in.data(), want, int64_t(position));
-            if (got == 0) {
-                break;  // input ran out: keep what was decoded
-            }
+            const size_t got = platform::ReadAt(fd, in.data(), want, int64_t(position));
+            // A source that ends early (it shrank, a read failed) has no more
+            // to give; what zlib still holds is decoded below all the same.
+            inputLeft = got == 0 ? 0 : inputLeft - got;
             position += got;
-            inputLeft -= got;
             zs.next_in = in.data();
             zs.avail_in = uInt(got);
         }
@@ -127,9 +124,11 @@ InflateResult InflateRange(int fd, uint64_t offset, uint64_t maxInput, uint64_t 
             result.streamEnded = true;
             break;
         }
-        // Corrupt data ends the entry with what came before it; a buffer error
-        // with input left means the decoder cannot move on.
-        if ((status != Z_OK && status != Z_BUF_ERROR) || (status == Z_BUF_ERROR && zs.avail_in)) {
+        // Corrupt data ends the entry with what came before it. Once the input
+        // is used up, zlib may still hold output that did not fit the buffer
+        // (the rest of a long match), so it is called again: only a call that
+        // can make no progress (Z_BUF_ERROR) says the data ran out.
+        if (status != Z_OK) {
             break;
         }
     }

@@ -5,6 +5,7 @@
 // output at the entry's size and at the extraction's WriteBudget.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -41,6 +42,9 @@ private:
     bool full_ = false;
     int writeError_ = 0;
 };
+
+// Decoded bytes reach the sink in pieces of at most this many bytes.
+constexpr size_t kDecodeChunk = 128 * 1024;
 
 struct InflateResult {
     uint64_t inputUsed = 0;    // compressed bytes the decoder consumed

@@ -49,6 +49,60 @@ TEST_F(DecoderTest, InflateStopsAtStreamEndWhateverFollows) {
     EXPECT_EQ(Output(), content);
 }
 
+// Raw deflate with fixed Huffman codes, whose end-of-block code is 7 bits:
+// after a final match it often shares the match's last input byte.
+std::string DeflateFixed(const std::string& data) {
+    z_stream zs{};
+    deflateInit2(&zs, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_FIXED);
+    std::string out(deflateBound(&zs, uLong(data.size())) + 16, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// `size` bytes that end in a run of `run` repeated bytes: the stream's last
+// symbols are matches of up to 258 bytes each, so when the output buffer fills
+// inside the last one, zlib may already have taken every input byte and still
+// hold the rest of the match.
+std::string EndsInARun(size_t size, size_t run) {
+    std::string s(size, 'a');
+    for (size_t i = 0; i + run < size; ++i) {
+        s[i] = char(i * 7919 % 251);
+    }
+    return s;
+}
+
+// The ends of streams around the decoder's output boundaries (the first, the
+// second and the sixteenth, 2 MiB), with runs whose lengths put the last match
+// at every bit alignment: the stream's last bytes must come out whatever input
+// was left when the output filled.
+TEST_F(DecoderTest, InflateKeepsTheStreamsLastBytesAtEveryOutputBoundary) {
+    for (const size_t pieces : {1, 2, 16}) {
+        for (const int delta : {-1, 0, 1, 2, 5, 100, 257}) {
+            for (size_t alignment = 0; alignment < 8; ++alignment) {
+                const size_t size = pieces * kDecodeChunk + size_t(delta);
+                const size_t run = 1000 + 258 * alignment;
+                SCOPED_TRACE(::testing::Message() << "size " << size << ", run " << run);
+                const std::string content = EndsInARun(size, run);
+                const std::string packed = DeflateFixed(content);
+                Source(packed);
+                WriteBudget budget(packed.size());
+                OutputSink sink(-1, OutputSink::kUnlimited, &budget);
+                const InflateResult r =
+                    InflateRange(in_.Get(), 0, packed.size(), packed.size(), sink);
+                EXPECT_EQ(sink.Written(), content.size());
+                EXPECT_EQ(sink.Crc(), testing::Crc(content));
+                EXPECT_TRUE(r.streamEnded);
+            }
+        }
+    }
+}
+
 TEST_F(DecoderTest, TruncatedAndCorruptStreamsKeepTheirDecodedPrefix) {
     const std::string content = Text(200000);
     const std::string packed = Deflate(content);
