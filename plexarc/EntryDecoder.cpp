@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "DataDescriptor.h"
 #include "LocalHeader.h"
 #include "platform/Files.h"
 
@@ -16,30 +17,17 @@ namespace {
 
 constexpr size_t kInputChunk = 64 * 1024;
 constexpr size_t kSearchBlock = 256 * 1024;
-constexpr size_t kLongestDescriptor = 24;  // signature, CRC, two 8-byte sizes
 
-uint64_t ReadLe64(const unsigned char* p) {
-    return ReadLe32(p) | uint64_t(ReadLe32(p + 4)) << 32;
-}
-
-// The CRC that a descriptor at `b` (d = its position) records for the bytes
-// before it, if it records `length` as both sizes; `room` bytes follow b in the
-// source.
+// Whether a descriptor at `b` (with `room` bytes after b in the source) gives
+// `length` as both sizes, as a stored entry's does; its CRC goes to `crc`.
 bool DescriptorMatches(const unsigned char* b, uint64_t room, uint64_t length, uint32_t* crc) {
-    const bool fits32 = length <= UINT32_MAX;
-    if (room >= 16 && ReadLe32(b) == kDataDescriptorSignature && fits32 &&
-        ReadLe32(b + 8) == length && ReadLe32(b + 12) == length) {
-        *crc = ReadLe32(b + 4);
-        return true;
-    }
-    if (room >= 24 && ReadLe32(b) == kDataDescriptorSignature && ReadLe64(b + 8) == length &&
-        ReadLe64(b + 16) == length) {
-        *crc = ReadLe32(b + 4);
-        return true;
-    }
-    if (room >= 12 && fits32 && ReadLe32(b + 4) == length && ReadLe32(b + 8) == length) {
-        *crc = ReadLe32(b);
-        return true;
+    const size_t available = size_t(std::min<uint64_t>(room, kLongestDescriptor));
+    for (const DescriptorForm form : kDescriptorForms) {
+        const std::optional<DataDescriptor> d = ReadDescriptor(b, available, form);
+        if (d && d->compressedSize == length && d->uncompressedSize == length) {
+            *crc = d->crc32;
+            return true;
+        }
     }
     return false;
 }

@@ -45,6 +45,45 @@ TEST_F(Extract, SoundPartsAreWrittenByteForByte) {
     EXPECT_TRUE(IsFolder("_rels/"));
 }
 
+// A sound deck as writers that use ZIP64 write it: sizes in the ZIP64 field of
+// every local header, streamed with 8-byte sizes in the descriptors, or both.
+// Every part comes back byte for byte, and nothing of one entry lands in
+// another.
+TEST_F(Extract, SoundZip64PackagesComeBackByteForByte) {
+    const struct {
+        const char* label;
+        void (*shape)(ZipBytes&);
+    } forms[] = {
+        {"sizes in the ZIP64 field", [](ZipBytes& z) { z.Zip64(); }},
+        {"streamed, sizes 0xFFFFFFFF and a ZIP64 field of zeros",
+         [](ZipBytes& z) { z.Zip64().WithDescriptor(); }},
+        {"streamed, 8-byte sizes in a signed descriptor",
+         [](ZipBytes& z) { z.WithDescriptor(true, true); }},
+        {"streamed, 8-byte sizes in an unsigned descriptor",
+         [](ZipBytes& z) { z.WithDescriptor(false, true); }},
+    };
+    const std::string media = std::string(70000, '\x89') + "PK\3\4" + std::string(3000, 'm');
+    const V names = {"[Content_Types].xml", "_rels/.rels", "ppt/media/image1.png",
+                     "ppt/slides/slide1.xml", "ppt/presentation.xml"};
+    const V contents = {"<Types/>", "<Relationships/>", media, Slide(100000), "<p:presentation/>"};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.label);
+        ZipBytes zip;
+        for (size_t i = 0; i < names.size(); ++i) {
+            zip.File(names[i], contents[i]);
+            if (names[i].ends_with(".png")) {
+                zip.Stored();
+            }
+            form.shape(zip);
+        }
+        ASSERT_TRUE(Salvage(zip.Bytes()));
+        EXPECT_EQ(Listed(), names);
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(Extracted(names[i]), contents[i]) << names[i];
+        }
+    }
+}
+
 TEST_F(Extract, MissingPackagePartsAreListedButNotWritten) {
     ASSERT_TRUE(Salvage(ZipBytes().File("ppt/presentation.xml", "<p/>").Bytes()));
     EXPECT_EQ(Listed(), (V{"ppt/presentation.xml", "_rels/.rels", "[Content_Types].xml"}));

@@ -21,10 +21,6 @@ constexpr uint64_t kZip64LocatorSize = 20;
 constexpr uint64_t kZip64EndRecordSize = 56;
 constexpr uint64_t kCentralHeaderSize = 46;
 
-uint64_t ReadLe64(const unsigned char* p) {
-    return ReadLe32(p) | uint64_t(ReadLe32(p + 4)) << 32;
-}
-
 struct Directory {
     uint64_t offset;
     uint64_t size;
