@@ -7,20 +7,29 @@
 
 namespace plexarc {
 std::optional<DataDescriptor> DescriptorAt(int fd, uint64_t at, uint64_t compressedSize,
-                                           uint64_t sourceSize) {
+                                           uint64_t decodedSize, uint64_t sourceSize) {
     unsigned char bytes[kLongestDescriptor];
     if (at >= sourceSize) {
         return std::nullopt;
     }
     const size_t got = platform::ReadAt(
         fd, bytes, size_t(std::min<uint64_t>(sizeof bytes, sourceSize - at)), int64_t(at));
+    std::optional<DataDescriptor> fallback;
+    bool fallbackWide = false;
     for (const DescriptorForm form : kDescriptorForms) {
         const auto descriptor = ReadDescriptor(bytes, got, form);
-        if (descriptor && descriptor->compressedSize == compressedSize) {
+        if (!descriptor || descriptor->compressedSize != compressedSize) {
+            continue;
+        }
+        if (descriptor->uncompressedSize == decodedSize) {
             return descriptor;
         }
+        if (!fallback || (form.wideSizes && !fallbackWide)) {
+            fallback = descriptor;
+            fallbackWide = form.wideSizes;
+        }
     }
-    return std::nullopt;
+    return fallback;
 }
 
 std::optional<DataDescriptor> DescriptorEndingAt(int fd, uint64_t dataOffset, uint64_t end,

@@ -49,10 +49,14 @@ inline std::optional<DataDescriptor> ReadDescriptor(const unsigned char* b, size
     return DataDescriptor{ReadLe32(p), ReadLe32(p + 4), ReadLe32(p + 8)};
 }
 
-// The descriptor at `at` in the source, in the first form whose compressed size
-// is `compressedSize` (the data's length, as its decoder found it).
+// The descriptor at `at` in the source whose compressed size is
+// `compressedSize` (the data's length, as its decoder found it): in the form
+// that also gives `decodedSize` as the uncompressed size, else in the first
+// form that gives the compressed size, 8-byte sizes first (read with 4-byte
+// sizes, an 8-byte descriptor of less than 4 GiB gives its compressed size
+// too, and 0 as its uncompressed size).
 std::optional<DataDescriptor> DescriptorAt(int fd, uint64_t at, uint64_t compressedSize,
-                                           uint64_t sourceSize);
+                                           uint64_t decodedSize, uint64_t sourceSize);
 
 // The descriptor that ends exactly at `end` (where the next record starts) and
 // whose compressed size is the length from `dataOffset` to its own start: how a

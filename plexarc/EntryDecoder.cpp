@@ -141,8 +141,9 @@ void CopyRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize, Ou
     }
 }
 
-std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64_t nextHeader,
-                                             uint64_t sourceSize, SearchAllowance* allowance) {
+std::optional<DataDescriptor> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64_t nextHeader,
+                                                   uint64_t sourceSize,
+                                                   SearchAllowance* allowance) {
     const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextHeader, sourceSize));
     std::vector<unsigned char>& block = SearchBuffer();
     // The CRC of the data before the block, then of the block up to `summed`: a
@@ -185,7 +186,7 @@ std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64
             crc = crc32(crc, block.data() + summed, uInt(i - summed));
             summed = i;
             if (crc == recorded) {
-                return length;
+                return DataDescriptor{recorded, length, length};
             }
         }
         if (lastBlock) {
@@ -197,11 +198,16 @@ std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64
     return std::nullopt;
 }
 
-uint64_t FindStoredDataLength(int fd, uint64_t dataOffset, uint64_t nextHeader, uint64_t sourceSize,
-                              SearchAllowance* allowance) {
-    const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextHeader, sourceSize));
-    return FindStoredDescriptor(fd, dataOffset, nextHeader, sourceSize, allowance)
-        .value_or(fallbackEnd - dataOffset);
+StoredSpan FindStoredSpan(int fd, uint64_t dataOffset, uint64_t nextRecord, uint64_t sourceSize,
+                          SearchAllowance* allowance) {
+    const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextRecord, sourceSize));
+    if (auto found = FindStoredDescriptor(fd, dataOffset, nextRecord, sourceSize, allowance)) {
+        return {found->compressedSize, found};
+    }
+    if (auto last = DescriptorEndingAt(fd, dataOffset, fallbackEnd, sourceSize)) {
+        return {last->compressedSize, last};
+    }
+    return {fallbackEnd - dataOffset, std::nullopt};
 }
 
 std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length,

@@ -160,9 +160,10 @@ std::string Descriptor(const std::string& data, bool signature) {
     return d;
 }
 
-std::string Zip64Descriptor(const std::string& data) {
+std::string Zip64Descriptor(const std::string& data, bool signature = true) {
     std::string d;
-    PutLe32(d, 0x08074b50);
+    if (signature)
+        PutLe32(d, 0x08074b50);
     PutLe32(d, testing::Crc(data));
     for (int k = 0; k < 2; ++k) {
         PutLe32(d, uint32_t(data.size()));
@@ -176,6 +177,7 @@ struct StoredCase {
     std::string bytes;    // data region, starting at offset 0
     uint64_t nextHeader;  // where the next local header stands
     uint64_t expected;
+    bool writerKnown;  // a descriptor gave the writer's CRC
 };
 void PrintTo(const StoredCase& c, std::ostream* os) {
     *os << c.label;
@@ -189,8 +191,14 @@ TEST_P(StoredLength, FindsTheDescriptorThatMatchesLengthAndCrc) {
     const StoredCase& c = GetParam();
     Source(c.bytes);
     SearchAllowance allowance{1 << 20};
-    EXPECT_EQ(FindStoredDataLength(in_.Get(), 0, c.nextHeader, c.bytes.size(), &allowance),
-              c.expected);
+    const StoredSpan span = FindStoredSpan(in_.Get(), 0, c.nextHeader, c.bytes.size(), &allowance);
+    EXPECT_EQ(span.length, c.expected);
+    EXPECT_EQ(span.descriptor.has_value(), c.writerKnown);
+}
+
+std::string Damaged(std::string data) {
+    data[3] ^= 0x20;
+    return data;
 }
 
 std::string WrongCrc() {
@@ -204,26 +212,31 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StoredLength,
     ::testing::Values(
         StoredCase{"signed descriptor", kData + Descriptor(kData, true) + "PK\3\4",
-                   kData.size() + 16, kData.size()},
+                   kData.size() + 16, kData.size(), true},
         StoredCase{"descriptor without signature", kData + Descriptor(kData, false) + "PK\3\4",
-                   kData.size() + 12, kData.size()},
+                   kData.size() + 12, kData.size(), true},
         StoredCase{"zip64 descriptor", kData + Zip64Descriptor(kData), kData.size() + 24,
-                   kData.size()},
-        StoredCase{"empty data", Descriptor("", true) + "PK\3\4", 16, 0},
+                   kData.size(), true},
+        StoredCase{"zip64 descriptor without signature", kData + Zip64Descriptor(kData, false),
+                   kData.size() + 20, kData.size(), true},
+        StoredCase{"empty data", Descriptor("", true) + "PK\3\4", 16, 0, true},
         StoredCase{"sizes match but CRC does not: search goes on", WrongCrc(), 1000,
-                   WrongCrc().size() - 16},
+                   WrongCrc().size() - 16, true},
         StoredCase{"descriptor beyond a header inside the data",
                    kData + "PK\3\4inner" + Descriptor(kData + "PK\3\4inner", true), kData.size(),
-                   kData.size() + 9},
+                   kData.size() + 9, true},
+        StoredCase{"damaged data: the descriptor right before the next header ends it",
+                   Damaged(kData) + Descriptor(kData, true) + "PK\3\4", kData.size() + 16,
+                   kData.size(), true},
         StoredCase{"no descriptor: runs to the next header", kData + "PK\3\4rest of file",
-                   kData.size(), kData.size()},
-        StoredCase{"no descriptor, no header: runs to the end", kData, 1000, kData.size()}));
+                   kData.size(), kData.size(), false},
+        StoredCase{"no descriptor, no header: runs to the end", kData, 1000, kData.size(), false}));
 
 TEST_F(DecoderTest, SearchPastNextHeaderStopsWhenAllowanceIsSpent) {
     const std::string bytes = kData + "PK\3\4inner" + Descriptor(kData + "PK\3\4inner", true);
     Source(bytes);
     SearchAllowance none{0};
-    EXPECT_EQ(FindStoredDataLength(in_.Get(), 0, kData.size(), bytes.size(), &none), kData.size());
+    EXPECT_EQ(FindStoredSpan(in_.Get(), 0, kData.size(), bytes.size(), &none).length, kData.size());
 }
 
 TEST_F(DecoderTest, CopyStopsAtEndOfSource) {

@@ -62,11 +62,10 @@ TEST_F(Pack, ListDecidesNotTheFolder) {
     ASSERT_TRUE(platform::WriteWholeFile(dest_ + "stray.xml", "<not listed/>"));
     ASSERT_TRUE(platform::WriteWholeFile(dest_ + "[Content_Types].xml", "<Types/>"));
     ASSERT_TRUE(Pack_());
-    EXPECT_EQ(ReadZip(Output()), (E{{"b.xml", "<b>rewritten</b>"},
-                                    {"_rels/.rels/", ""},
-                                    {"[Content_Types].xml", "<Types/>"}}))
-        << "a salvaged file removed since is left out; a listed file never written stands as "
-           "a folder entry; files outside the list are not packed";
+    EXPECT_EQ(ReadZip(Output()),
+              (E{{"b.xml", "<b>rewritten</b>"}, {"[Content_Types].xml", "<Types/>"}}))
+        << "a salvaged file removed since is left out; a bookkeeping part the caller did not "
+           "write is not made up; files outside the list are not packed";
 }
 
 TEST_F(Pack, EmptyListWritesNoFileAndSucceeds) {
@@ -89,8 +88,7 @@ TEST_F(Pack, SecondPackageReplacesTheFirst) {
     ASSERT_TRUE(Pack_());
     const E entries = ReadZip(Output());
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.front(), (ZipEntry{"three.xml", "3"}));
-    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries, (E{{"three.xml", "3"}}));
 }
 
 TEST_F(Pack, NamesComeBackByteForByteWhateverTheirCharacterSet) {
@@ -152,6 +150,10 @@ TEST_F(Pack, UtfEightFlagOnlyOnWellFormedNames) {
         {"folder, overlong", "ppt/\xC0\xAF/", false},
         {"folder, surrogate", "ppt/\xED\xB0\x80/", false},
         {"folder, two-byte", "ppt/caf\xC3\xA9/", true},
+        {"ASCII with a control character", "ppt/media/x\x01y.png", false},
+        {"ASCII with an escape", "ppt/media/e\x1B[31mf.png", false},
+        {"two-byte with a control character", "ppt/caf\xC3\xA9\x01.xml", true},
+        {"folder with a control character", "ppt/\x02/", false},
     };
     ZipBytes zip;
     for (const auto& c : cases) {
@@ -161,7 +163,7 @@ TEST_F(Pack, UtfEightFlagOnlyOnWellFormedNames) {
     ASSERT_TRUE(Pack_());
     const std::vector<PackedName> packed =
         PackedNames(platform::ReadWholeFile(Output()).value_or(""));
-    ASSERT_EQ(packed.size(), std::size(cases) + 2) << "the two package-level parts follow";
+    ASSERT_EQ(packed.size(), std::size(cases)) << "every name is packed";
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].label);
         EXPECT_EQ(packed[i].name, cases[i].name) << "names stay byte for byte";
@@ -173,8 +175,7 @@ TEST_F(Pack, UtfEightFlagOnlyOnWellFormedNames) {
 TEST_F(Pack, DuplicateNamesKeepTheFirstAdd) {
     ASSERT_TRUE(Salvage(ZipBytes().File("a.xml", "old").File("a.xml", "new").Bytes()));
     ASSERT_TRUE(Pack_());
-    EXPECT_EQ(ReadZip(Output()).front(), (ZipEntry{"a.xml", "new"}));
-    EXPECT_EQ(ReadZip(Output()).size(), 3u);
+    EXPECT_EQ(ReadZip(Output()), (E{{"a.xml", "new"}}));
 }
 
 // The archive is written when it is closed; a failure then (here: the file size
@@ -267,7 +268,7 @@ TEST_F(Pack, MemoryStaysFlatWhateverTheFileSizes) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: packing failed, 2: memory grew with the files";
-    EXPECT_EQ(ReadZip(Output()).size(), 10u);
+    EXPECT_EQ(ReadZip(Output()).size(), 8u);
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ uint64_t ProvenStoredLength(int fd, const LocalEntry& entry, uint64_t size,
     }
     const uint64_t dataOffset = DataOffset(entry);
     if (SizesInDescriptor(h)) {
-        return FindStoredDescriptor(fd, dataOffset, dataOffset, size, allowance).value_or(0);
+        const auto found = FindStoredDescriptor(fd, dataOffset, dataOffset, size, allowance);
+        return found ? found->compressedSize : 0;
     }
     if (h.compressedSize == 0 || dataOffset > size || h.compressedSize > size - dataOffset) {
         return 0;
