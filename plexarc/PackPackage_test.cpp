@@ -120,8 +120,9 @@ std::vector<PackedName> PackedNames(const std::string& zip) {
         return names;
     }
     const size_t end = zip.size() - 22;  // libzip writes no archive comment
-    size_t at = le32(end + 16);
-    for (uint16_t i = 0; i < le16(end + 10) && at + 46 <= end; ++i) {
+    // Every central header up to the end records (the count in the end record
+    // stops at 65,535).
+    for (size_t at = le32(end + 16); at + 46 <= end && le32(at) == 0x02014b50;) {
         const size_t nameLength = le16(at + 28);
         const size_t local = le32(at + 42);
         names.push_back({zip.substr(at + 46, nameLength), le16(at + 8), le16(local + 6)});
@@ -170,6 +171,32 @@ TEST_F(Pack, UtfEightFlagOnlyOnWellFormedNames) {
         EXPECT_EQ((packed[i].directoryFlags & kUtf8Flag) != 0, cases[i].utf8);
         EXPECT_EQ((packed[i].localFlags & kUtf8Flag) != 0, cases[i].utf8);
     }
+}
+
+// More entries than the end record can count: the ZIP64 end record holds the
+// count, and the pass that marks UTF-8 names reads the directory through it.
+TEST_F(Pack, MoreThan65535EntriesAreCountedInTheZip64EndRecord) {
+    const std::string part = dest_ + "part.xml";
+    ASSERT_TRUE(platform::WriteWholeFile(part, "<p/>"));
+    PackingList list;
+    const size_t count = 65537;
+    for (size_t i = 0; i < count; ++i) {
+        list.Append(u"p/" + platform::Utf8ToUtf16(std::to_string(i)) + u".xml",
+                    platform::Utf8ToUtf16(part), ListedKind::kFile);
+    }
+    list.Append(platform::Utf8ToUtf16("p/m\x81\xE9.xml"), platform::Utf8ToUtf16(part),
+                ListedKind::kFile);
+    ASSERT_TRUE(PackPackage(Output(), list));
+    int error = 0;
+    zip_t* archive = zip_open(Output().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(archive, nullptr) << "libzip error " << error;
+    EXPECT_EQ(zip_get_num_entries(archive, 0), zip_int64_t(count + 1));
+    zip_close(archive);
+    const std::vector<PackedName> packed =
+        PackedNames(platform::ReadWholeFile(Output()).value_or(""));
+    ASSERT_EQ(packed.size(), count + 1);
+    EXPECT_EQ(packed.back().name, "p/m\x81\xE9.xml");
+    EXPECT_EQ(packed.back().directoryFlags & 0x0800, 0) << "not UTF-8, not marked so";
 }
 
 TEST_F(Pack, DuplicateNamesKeepTheFirstAdd) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "CentralDirectory.h"
 #include "LocalHeader.h"
@@ -24,43 +25,22 @@ void PutLe(std::string& out, uint64_t value, int bytes) {
     }
 }
 
-// The extra block of a central header with its ZIP64 field holding every value
-// the header saturates; other fields are kept as they are.
-std::string CompletedExtra(std::string_view extra, const Zip64Values& header) {
-    Zip64Values values = header;
-    ApplyZip64Field(extra, HeaderKind::kCentral, &values);
-    std::string field;
-    for (const auto& [saturated, value] :
-         {std::pair{header.uncompressedSize == kSaturated32, values.uncompressedSize},
-          std::pair{header.compressedSize == kSaturated32, values.compressedSize},
-          std::pair{header.localHeaderOffset == kSaturated32, values.localHeaderOffset}}) {
-        if (saturated) {
-            PutLe(field, value, 8);
-        }
-    }
-    std::string out;
-    if (!field.empty()) {
-        PutLe(out, kZip64FieldId, 2);
-        PutLe(out, field.size(), 2);
-        out += field;
-    }
-    for (size_t at = 0; at + 4 <= extra.size();) {
-        const auto* p = reinterpret_cast<const unsigned char*>(extra.data()) + at;
-        const size_t length = std::min<size_t>(ReadLe16(p + 2), extra.size() - at - 4);
-        if (ReadLe16(p) != kZip64FieldId) {
-            out.append(extra.substr(at, 4 + length));
-        }
-        at += 4 + length;
-    }
-    return out;
-}
+// A central header as stored, and the values its ZIP64 field gives.
+struct StoredHeader {
+    std::string fixed;  // the 46 bytes
+    std::string name, extra, comment;
+    Zip64Values header;  // the 32-bit fields, widened
+    Zip64Values values;  // with the ZIP64 field's values (0xFFFFFFFF where it lacks one)
+};
 
-// One central header rewritten; `changed` is set when its extra block changed.
-std::optional<std::string> CompletedHeader(int fd, const CentralEntry& entry, bool* changed) {
-    unsigned char fixed[kCentralHeaderSize];
-    if (platform::ReadAt(fd, fixed, sizeof fixed, int64_t(entry.headerOffset)) != sizeof fixed) {
+std::optional<StoredHeader> ReadHeader(int fd, const CentralEntry& entry) {
+    StoredHeader h;
+    h.fixed.resize(kCentralHeaderSize);
+    if (platform::ReadAt(fd, h.fixed.data(), h.fixed.size(), int64_t(entry.headerOffset)) !=
+        h.fixed.size()) {
         return std::nullopt;
     }
+    const auto* fixed = reinterpret_cast<const unsigned char*>(h.fixed.data());
     const size_t nameLength = ReadLe16(fixed + 28), extraLength = ReadLe16(fixed + 30),
                  commentLength = ReadLe16(fixed + 32);
     std::string rest(nameLength + extraLength + commentLength, '\0');
@@ -68,17 +48,56 @@ std::optional<std::string> CompletedHeader(int fd, const CentralEntry& entry, bo
                          int64_t(entry.headerOffset + kCentralHeaderSize)) != rest.size()) {
         return std::nullopt;
     }
-    const std::string_view extra = std::string_view(rest).substr(nameLength, extraLength);
-    const std::string completed =
-        CompletedExtra(extra, {ReadLe32(fixed + 24), ReadLe32(fixed + 20), ReadLe32(fixed + 42)});
-    *changed = *changed || completed != extra;
-    std::string out(reinterpret_cast<const char*>(fixed), 30);
-    PutLe(out, completed.size(), 2);
-    out.append(reinterpret_cast<const char*>(fixed) + 32, kCentralHeaderSize - 32);
-    out += rest.substr(0, nameLength);
-    out += completed;
-    out += rest.substr(nameLength + extraLength);
-    return out;
+    h.name = rest.substr(0, nameLength);
+    h.extra = rest.substr(nameLength, extraLength);
+    h.comment = rest.substr(nameLength + extraLength);
+    h.header = {ReadLe32(fixed + 24), ReadLe32(fixed + 20), ReadLe32(fixed + 42)};
+    h.values = h.header;
+    ApplyZip64Field(h.extra, HeaderKind::kCentral, &h.values);
+    return h;
+}
+
+// Whether libzip left this header's field short of a value it points to.
+bool Incomplete(const StoredHeader& h) {
+    const auto lacks = [](uint64_t header, uint64_t value) {
+        return header == kSaturated32 && value == kSaturated32;
+    };
+    return lacks(h.header.uncompressedSize, h.values.uncompressedSize) ||
+           lacks(h.header.compressedSize, h.values.compressedSize) ||
+           lacks(h.header.localHeaderOffset, h.values.localHeaderOffset);
+}
+
+// The header with a ZIP64 field of all three values, when it has or needs
+// one; other extra fields are kept as they are.
+std::string Rewritten(const StoredHeader& h) {
+    const bool zip64 = h.header.uncompressedSize == kSaturated32 ||
+                       h.header.compressedSize == kSaturated32 ||
+                       h.header.localHeaderOffset == kSaturated32;
+    std::string extra;
+    if (zip64) {
+        PutLe(extra, kZip64FieldId, 2);
+        PutLe(extra, 24, 2);
+        PutLe(extra, h.values.uncompressedSize, 8);
+        PutLe(extra, h.values.compressedSize, 8);
+        PutLe(extra, h.values.localHeaderOffset, 8);
+    }
+    for (size_t at = 0; at + 4 <= h.extra.size();) {
+        const auto* p = reinterpret_cast<const unsigned char*>(h.extra.data()) + at;
+        const size_t length = std::min<size_t>(ReadLe16(p + 2), h.extra.size() - at - 4);
+        if (ReadLe16(p) != kZip64FieldId) {
+            extra.append(h.extra, at, 4 + length);
+        }
+        at += 4 + length;
+    }
+    std::string out = h.fixed;
+    if (zip64) {
+        out.replace(20, 8, std::string(8, '\xFF'));  // both sizes
+        out.replace(42, 4, std::string(4, '\xFF'));  // the local header's offset
+    }
+    std::string length;
+    PutLe(length, extra.size(), 2);
+    out.replace(30, 2, length);
+    return out + h.name + extra + h.comment;
 }
 
 // APPNOTE 4.3.14-16: the ZIP64 end record, its locator and the end record for
@@ -122,17 +141,23 @@ bool CompleteZip64Fields(const std::string& path) {
     if (!directory.found) {
         return false;
     }
-    std::string rewritten;
-    bool changed = false;
+    std::vector<StoredHeader> headers;
+    bool mend = false;
     for (const CentralEntry& entry : directory.entries) {
-        const std::optional<std::string> header = CompletedHeader(fd.Get(), entry, &changed);
+        std::optional<StoredHeader> header = ReadHeader(fd.Get(), entry);
         if (!header) {
             return false;
         }
-        rewritten += *header;
+        mend = mend || Incomplete(*header) || header->values.uncompressedSize == kSaturated32 ||
+               header->values.compressedSize == kSaturated32;
+        headers.push_back(std::move(*header));
     }
-    if (!changed) {
+    if (!mend) {
         return true;
+    }
+    std::string rewritten;
+    for (const StoredHeader& header : headers) {
+        rewritten += Rewritten(header);
     }
     rewritten += EndRecords(directory.entries.size(), rewritten.size(), directory.offset);
     return ::lseek(fd.Get(), off_t(directory.offset), SEEK_SET) == off_t(directory.offset) &&

@@ -155,7 +155,7 @@ TEST_F(Record, StoredStreamedEntryWithoutAnyCrcIsCut) {
 // A name cut by the end of the file is noted, never written, never packed;
 // "ppt/slides/slide1.xml" cut to "ppt/" is no folder entry.
 TEST_F(Record, NameCutByTheEndOfTheFileIsNeitherWrittenNorListed) {
-    for (const std::string cut : {std::string("ppt/\x02x"), std::string("ppt/")}) {
+    for (const std::string& cut : {std::string("ppt/\x02x"), std::string("ppt/")}) {
         SCOPED_TRACE(cut);
         std::string bytes = ZipBytes().File("a.xml", "<a/>").Bytes(ZipBytes::kNoDirectory);
         PutLe32(bytes, 0x04034b50);
