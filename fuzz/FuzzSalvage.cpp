@@ -198,8 +198,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!decompress(platform::Utf8ToUtf16(input).c_str(), platform::Utf8ToUtf16(dest).c_str())) {
         Fail("decompress returned false for a readable file");
     }
-    // The disk is fine and the list names only what decompress() wrote (or the
-    // two package parts, which then are folder entries), so packing must work.
+    // The disk is fine and the list names only what decompress() wrote (and the
+    // two package parts, which are not packed while nobody writes them), so
+    // packing must work.
     if (!icompress(output.c_str())) {
         Fail("icompress returned false");
     }
