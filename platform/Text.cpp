@@ -69,4 +69,21 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+std::string FolderOf(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::string_view FileNameOf(std::string_view path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
 }  // namespace platform

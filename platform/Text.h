@@ -29,7 +29,21 @@ bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 std::string_view ExtensionOf(std::string_view name);
 std::u16string_view ExtensionOf(std::u16string_view name);
 
+// True when `name` can stand as one entry of a folder: not empty, not "." or
+// "..", no "/" and no NUL. A name from outside that passes cannot lead out of
+// the folder it is joined to.
+bool IsPlainName(std::string_view name);
+
 // `path` without the separators at its end, except that "/" stays "/".
 std::string WithoutTrailingSeparators(std::string path);
+
+// The folder a path names its last component in: the text before the last
+// "/", "/" for a name at the root, "." when there is no "/" at all. A path
+// that ends in "/" names its last component as "" ("a/b/" -> "a/b").
+std::string FolderOf(std::string_view path);
+
+// The last component of a path: the text after its last "/" ("a/b.pptx" ->
+// "b.pptx", "b.pptx" -> "b.pptx", "a/" -> "").
+std::string_view FileNameOf(std::string_view path);
 
 }  // namespace platform
