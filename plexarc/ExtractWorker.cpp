@@ -186,7 +186,7 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
 // their declared sizes, within what is left of the budget. Only the last entry
 // written to a path counts: an earlier one of the same name was overwritten.
 void PadShortFiles(Extraction& x) {
-    std::unordered_map<std::string, size_t> lastWriter;
+    std::unordered_map<std::string_view, size_t> lastWriter(x.paddings.size());
     for (size_t i = 0; i < x.paddings.size(); ++i) {
         lastWriter[x.paddings[i].name] = i;
     }

@@ -4,8 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,33 +22,67 @@ constexpr const char* kStateWords[] = {"whole",   "cut",    "crc",      "name-cu
 
 // Names may hold any byte but NUL: escaped, the record is ASCII, one entry a
 // line, whatever a damaged header carried.
-std::string EscapedName(const std::string& name) {
+bool NeedsEscape(unsigned char c) {
+    return c <= 0x20 || c >= 0x7F || c == '%';
+}
+
+void AppendEscapedName(const std::string& name, std::string* out) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
+    if (std::none_of(name.begin(), name.end(), [](char c) { return NeedsEscape(c); })) {
+        *out += name;  // the usual case, in one piece
+        return;
+    }
     for (const unsigned char c : name) {
-        if (c <= 0x20 || c >= 0x7F || c == '%') {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+        if (NeedsEscape(c)) {
+            *out += '%';
+            *out += kHex[c >> 4];
+            *out += kHex[c & 15];
         } else {
-            out += char(c);
+            *out += char(c);
         }
     }
-    return out;
 }
 
 bool IsWritten(EntryState state) {
     return state == EntryState::kWhole || state == EntryState::kCut || state == EntryState::kCrc;
 }
 
-void AppendLine(const SalvageNote& note, std::string* text) {
-    char crc[9] = "-";
-    if (note.crc) {
-        std::snprintf(crc, sizeof crc, "%08x", unsigned(*note.crc));
+char* PutDecimal(char* at, uint64_t value) {
+    char digits[20];
+    size_t count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0) {
+        *at++ = digits[--count];
     }
-    *text += kStateWords[int(note.state)];
-    *text += ' ' + std::to_string(note.kept) + '/' + std::to_string(note.declared) + ' ' + crc +
-             ' ' + EscapedName(note.name) + '\n';
+    return at;
+}
+
+// One line per entry of a package of thousands: built without the cost of a
+// formatted print.
+void AppendLine(const SalvageNote& note, std::string* text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    char fields[80];  // the longest state, two 20-digit numbers, a CRC and 4 separators
+    const std::string_view state = kStateWords[int(note.state)];
+    char* at = std::copy(state.begin(), state.end(), fields);
+    *at++ = ' ';
+    at = PutDecimal(at, note.kept);
+    *at++ = '/';
+    at = PutDecimal(at, note.declared);
+    *at++ = ' ';
+    if (note.crc) {
+        for (int shift = 28; shift >= 0; shift -= 4) {
+            *at++ = kHex[(*note.crc >> shift) & 15];
+        }
+    } else {
+        *at++ = '-';
+    }
+    *at++ = ' ';
+    text->append(fields, size_t(at - fields));
+    AppendEscapedName(note.name, text);
+    *text += '\n';
 }
 
 std::string RecordPath(const std::u16string& destDir) {
@@ -67,24 +102,46 @@ std::vector<SalvageNote> AbsentNotes(const CentralDirectory& directory,
     if (!directory.found) {
         return notes;
     }
-    std::unordered_set<std::string> met;
-    for (const LocalEntry& entry : scanned) {
-        met.insert(WithForwardSlashes(entry.header.name));
-    }
+    // Names as read, with slashes for backslashes where they had any: few do,
+    // so most names are not copied.
+    std::deque<std::string> converted;
+    const auto slashed = [&](const std::string& name) -> std::string_view {
+        if (name.find('\\') == std::string::npos) {
+            return name;
+        }
+        return converted.emplace_back(WithForwardSlashes(name));
+    };
+    // In a package whose directory is whole, every entry it lists is found at
+    // the offset it gives, in file order, as the scan found them: that match
+    // costs no hashing. Only the names left over are looked up by name.
+    std::unordered_set<std::string_view> met;
     for (const CentralEntry& listed : directory.entries) {
-        std::string name = WithForwardSlashes(listed.name);
+        const auto at = std::lower_bound(
+            scanned.begin(), scanned.end(), listed.localHeaderOffset,
+            [](const LocalEntry& entry, uint64_t offset) { return entry.offset < offset; });
+        if (at != scanned.end() && at->offset == listed.localHeaderOffset &&
+            at->header.name == listed.name) {
+            continue;
+        }
+        if (met.empty()) {
+            met.reserve(scanned.size());
+            for (const LocalEntry& entry : scanned) {
+                met.insert(slashed(entry.header.name));
+            }
+        }
+        const std::string_view name = slashed(listed.name);
         if (name.empty() || IsFolderEntryName(name) || !met.insert(name).second) {
             continue;  // a folder, found, or listed twice
         }
         notes.push_back(
-            {std::move(name), EntryState::kAbsent, 0, listed.uncompressedSize, listed.crc32});
+            {std::string(name), EntryState::kAbsent, 0, listed.uncompressedSize, listed.crc32});
     }
     return notes;
 }
 
 std::string FormatSalvageRecord(bool endFound, const std::vector<SalvageNote>& notes) {
     // The note that speaks for each name.
-    std::unordered_map<std::string_view, size_t> chosen;
+    std::unordered_map<std::string_view, size_t> chosen(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
         const auto [it, fresh] = chosen.try_emplace(notes[i].name, i);
         if (!fresh && (IsWritten(notes[i].state) || !IsWritten(notes[it->second].state))) {
@@ -92,6 +149,7 @@ std::string FormatSalvageRecord(bool endFound, const std::vector<SalvageNote>& n
         }
     }
     std::string text = "plexarc-salvage 2\n";
+    text.reserve(64 * notes.size());
     text += endFound ? "end found\n" : "end missing\n";
     for (size_t i = 0; i < notes.size(); ++i) {
         if (chosen.at(notes[i].name) == i) {
