@@ -52,7 +52,8 @@ Decoded DecodeSized(const DecodeContext& c, const LocalEntry& entry, const Centr
     }
     // Any other method decodes nothing; the file is all padding.
     Writer writer{h.crc32, h.uncompressedSize};
-    if ((h.flags & kFlagDataDescriptor) != 0 && h.crc32 == 0) {
+    if ((h.flags & kFlagDataDescriptor) != 0 && h.crc32 == 0 && dataOffset <= c.sourceSize &&
+        h.compressedSize <= c.sourceSize - dataOffset) {
         writer.crc = FromDescriptor(DescriptorAt(c.sourceFd, dataOffset + h.compressedSize,
                                                  h.compressedSize, sink.Written(), c.sourceSize))
                          .crc.value_or(FromDirectory(listed).crc.value_or(0));

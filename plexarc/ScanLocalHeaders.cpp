@@ -182,7 +182,11 @@ uint64_t ReadEntry(int fd, uint64_t offset, uint64_t size, SearchAllowance* allo
     // The keyword skip trusts the size in the header; a streaming writer leaves
     // it 0, and the descriptor search below must find the end instead.
     if (NamesEmbeddedPackage(h.name) && !SizesInDescriptor(h)) {
-        return position + h.extraLength + h.compressedSize;
+        // A ZIP64 size may reach 2^64 - 1: past the end of the file, the walk ends.
+        const uint64_t dataStart = position + h.extraLength;
+        return dataStart >= size || h.compressedSize > size - dataStart
+                   ? std::max(dataStart, size)
+                   : dataStart + h.compressedSize;
     }
     if (const uint64_t proven = ProvenStoredLength(fd, *entry, size, allowance)) {
         return DataOffset(*entry) + proven;

@@ -1,11 +1,13 @@
 // UnsizedSource.cpp -- wrap a file source and hide its size from libzip
 #include "UnsizedSource.h"
 
+#include <memory>
+
 namespace plexarc {
 namespace {
 
 struct Unsized {
-    zip_source_t* file;
+    zip_source_t* file = nullptr;
     zip_error_t error;
 };
 
@@ -49,18 +51,17 @@ zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t 
 }  // namespace
 
 zip_source_t* UnsizedFileSource(zip_t* archive, const std::string& path) {
-    zip_source_t* file = zip_source_file(archive, path.c_str(), 0, 0);
-    if (file == nullptr) {
+    auto state = std::make_unique<Unsized>();
+    zip_error_init(&state->error);
+    state->file = zip_source_file(archive, path.c_str(), 0, 0);
+    zip_source_t* source =
+        state->file != nullptr ? zip_source_function(archive, Call, state.get()) : nullptr;
+    if (source == nullptr) {
+        zip_source_free(state->file);  // accepts null
+        zip_error_fini(&state->error);
         return nullptr;
     }
-    auto* state = new Unsized{file, {}};
-    zip_error_init(&state->error);
-    zip_source_t* source = zip_source_function(archive, Call, state);
-    if (source == nullptr) {
-        zip_source_free(file);
-        zip_error_fini(&state->error);
-        delete state;
-    }
+    state.release();  // the source owns it now, and frees it with the file source
     return source;
 }
 
