@@ -82,7 +82,7 @@ Decoded DecodeStreamed(const DecodeContext& c, const LocalEntry& entry, uint64_t
         CopyRange(c.sourceFd, dataOffset, span.length, c.sourceSize, sink);
         writer = FromDescriptor(span.descriptor);
     }
-    if (!writer.crc) {
+    if (!writer.crc && h.compressionMethod != kMethodStored) {  // the span tried it already
         writer =
             FromDescriptor(DescriptorEndingAt(c.sourceFd, dataOffset, nextRecord, c.sourceSize));
     }

@@ -20,7 +20,14 @@ constexpr size_t kSearchBlock = 256 * 1024;
 
 // Whether a descriptor at `b` (with `room` bytes after b in the source) gives
 // `length` as both sizes, as a stored entry's does; its CRC goes to `crc`.
+// Tried at every byte of a search: whatever its form, a descriptor's
+// compressed size starts 4 or 8 bytes in, so most places are passed over on
+// two loads.
 bool DescriptorMatches(const unsigned char* b, uint64_t room, uint64_t length, uint32_t* crc) {
+    const uint32_t low = uint32_t(length);
+    if (ReadLe32(b + 4) != low && ReadLe32(b + 8) != low) {
+        return false;
+    }
     const size_t available = size_t(std::min<uint64_t>(room, kLongestDescriptor));
     for (const DescriptorForm form : kDescriptorForms) {
         const std::optional<DataDescriptor> d = ReadDescriptor(b, available, form);
