@@ -100,7 +100,7 @@ extern "C" {
  *     refused   the file system refused the name, or something stood in its
  *               way: not written
  *     budget    past the folder budget: not written
- *     reserved  its name is the record's own: not written
+ *     reserved  its name is the record's own, or lies below it: not written
  *     absent    the central directory lists it, but no local header of it was
  *               found (KEPT 0, DECLARED and CRC the directory's)
  * Readers skip lines whose state they do not know. KEPT and DECLARED are
