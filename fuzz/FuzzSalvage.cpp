@@ -133,14 +133,28 @@ void CheckAndEmptyScratch() {
     Fail("cannot open " + scratch);
 }
 
+// How many elements of the packing list the packer could pack: files and
+// folders that are there (the two bookkeeping parts are there only when the
+// caller wrote them, which this harness does not).
+size_t Packable() {
+    const plexarc::PackingList& list = plexarc::ThePackingList();
+    size_t packable = 0;
+    for (size_t i = 0; i < list.Size(); ++i) {
+        const std::string path = platform::Utf16ToUtf8(list.entryPaths[i]);
+        packable += list.kinds[i] == plexarc::ListedKind::kFolder ? platform::IsFolder(path)
+                                                                  : platform::IsRegularFile(path);
+    }
+    return packable;
+}
+
 // The package icompress() wrote: libzip must open it, with its consistency
-// checks, and it cannot hold more entries than were listed. With nothing listed
-// no file may remain.
+// checks, and it cannot hold more entries than were listed. With nothing to
+// pack no file may remain.
 void CheckPackage(const std::string& output) {
     const size_t listed = plexarc::ThePackingList().Size();
-    if (listed == 0) {
+    if (Packable() == 0) {
         if (platform::IsRegularFile(output)) {
-            Fail("empty packing list, yet a package was left behind");
+            Fail("nothing to pack, yet a package was left behind");
         }
         return;
     }
@@ -189,8 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!decompress(platform::Utf8ToUtf16(input).c_str(), platform::Utf8ToUtf16(dest).c_str())) {
         Fail("decompress returned false for a readable file");
     }
-    // The disk is fine and the list names only what decompress() wrote (or the
-    // two package parts, which then are folder entries), so packing must work.
+    // The disk is fine and the list names only what decompress() wrote (and the
+    // two package parts, which are not packed while nobody writes them), so
+    // packing must work. The check looks at the folder before it is emptied.
     if (!icompress(output.c_str())) {
         Fail("icompress returned false");
     }

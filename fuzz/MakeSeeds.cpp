@@ -101,6 +101,18 @@ std::vector<std::pair<std::string, std::string>> Seeds() {
         seeds.emplace_back("descriptor-stored-zip64", zip.Bytes());
     }
     {
+        ZipBytes zip;
+        zip.File("[Content_Types].xml", "<Types/>").Zip64();
+        zip.File("ppt/media/image1.png", std::string(300, '\x89')).Stored().Zip64();
+        zip.File("ppt/slides/slide1.xml", Slide(20)).Zip64();
+        seeds.emplace_back("zip64-sizes", zip.Bytes());
+        ZipBytes streamed;
+        streamed.File("ppt/media/image1.png", std::string(300, '\x89')).Stored().Zip64();
+        streamed.WithDescriptor();
+        streamed.File("ppt/slides/slide1.xml", Slide(20)).Zip64().WithDescriptor();
+        seeds.emplace_back("zip64-streamed", streamed.Bytes());
+    }
+    {
         // A stored descriptor entry whose data holds a descriptor-like run and a
         // header signature before its real end.
         std::string data = "before";

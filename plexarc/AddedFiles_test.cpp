@@ -45,14 +45,14 @@ TEST_F(AddedFilesTest, ListedMainPartIsPackedOnce) {
     zip.File("ppt\\presentation.xml", "<p/>");  // salvaged to ppt/presentation.xml
     zip.File("xl/workbook.xml", "<w/>");
     ASSERT_TRUE(Salvage(zip.Bytes()));
-    EXPECT_EQ(Packed().size(), 4u);  // the two, then the two bookkeeping parts
+    EXPECT_EQ(Packed().size(), 2u) << "each once; the bookkeeping parts were never written";
 }
 
 TEST_F(AddedFilesTest, ListBuiltByHandOrEmptiedAddsNothing) {
     ASSERT_TRUE(platform::MakeFolder(dest_ + "xl"));
     ASSERT_TRUE(platform::WriteWholeFile(dest_ + "xl/workbook.xml", "<w/>"));
     PackingList list;
-    list.Append(u"b.xml", platform::Utf8ToUtf16(dest_ + "b.xml"));
+    list.Append(u"b.xml", platform::Utf8ToUtf16(dest_ + "b.xml"), ListedKind::kFile);
     EXPECT_TRUE(AddedFiles(list).empty());
     list.destDir = platform::Utf8ToUtf16(dest_);
     ASSERT_EQ(AddedFiles(list).size(), 1u);

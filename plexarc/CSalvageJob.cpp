@@ -1,6 +1,7 @@
 // CSalvageJob.cpp -- measure, scan, and extract on a worker thread
 #include "CSalvageJob.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -36,7 +37,12 @@ bool CSalvageJob::Run() {
     // Positions are 64-bit throughout, so a source of any size is scanned.
     sourceSize = platform::FileSize(source.Get()).value_or(-1);
     try {
-        ExtractEntries(ScanLocalHeaders(source.Get(), sourceSize));
+        std::vector<LocalEntry> scanned = ScanLocalHeaders(source.Get(), sourceSize);
+        if (!scanned.empty()) {
+            directory =
+                ReadCentralDirectory(source.Get(), uint64_t(std::max<int64_t>(sourceSize, 0)));
+        }
+        ExtractEntries(std::move(scanned));
     } catch (const std::bad_alloc&) {
         error = ENOMEM;
         return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CentralDirectory.h"
 #include "LocalHeader.h"
 #include "platform/Files.h"
 
@@ -17,10 +18,10 @@ public:
     // source for reading.
     CSalvageJob(const char16_t* sourcePathArg, const char16_t* destDirArg);
 
-    // Measures, scans and extracts. False when the source did not open, the
-    // scan ran out of memory, or writing the salvaged data failed for want of
-    // room (the packing list is then emptied); true otherwise, whatever was
-    // found. On false, `error` says why.
+    // Measures, scans, reads the central directory and extracts. False when the
+    // source did not open, the scan ran out of memory, or writing the salvaged
+    // data or the record failed (the packing list is then emptied); true
+    // otherwise, whatever was found. On false, `error` says why.
     bool Run();
 
     // Runs the extraction pass on one worker thread and waits for it. An empty
@@ -28,6 +29,7 @@ public:
     void ExtractEntries(std::vector<LocalEntry> scanned);
 
     std::vector<LocalEntry> entries;  // filled just before the worker starts
+    CentralDirectory directory;       // read from the end of the source, for the record
     std::u16string sourcePath;
     std::u16string destDir;  // a plain prefix of every output path
     platform::UniqueFd source;
@@ -37,8 +39,9 @@ public:
     int error = 0;           // errno value explaining a false Run()
 };
 
-// The extraction pass, run on the worker thread: records every entry in the
-// packing list, writes it under destDir, then adds the two package-level parts.
+// The extraction pass, run on the worker thread: writes every entry it can
+// under destDir and lists it in the packing list, writes the salvage record,
+// then adds the two package-level parts.
 void ExtractWorker(CSalvageJob* job) noexcept;
 
 }  // namespace plexarc

@@ -61,7 +61,7 @@ DestinationFolder::Parent DestinationFolder::OpenFolders(const std::string& rela
         platform::UniqueFd next = OpenFolder(at, component);
         if (!next.IsOpen() && errno == ENOENT && make) {
             if (foldersMade_ >= kFolderBudget) {
-                return {-1, EMLINK};
+                return {-1, kOverBudget};
             }
             if (::mkdirat(at, component.c_str(), 0777) == 0) {
                 ++foldersMade_;

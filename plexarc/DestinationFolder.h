@@ -1,6 +1,7 @@
 // DestinationFolder.h -- make the folders and files of salvaged entries, refusing links
 #pragma once
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,10 @@ public:
     // a crafted one can name a new folder every two bytes, and making and
     // later removing hundreds of thousands of folders takes minutes on a
     // journaled disk. An entry whose folders would go past the budget is not
-    // written (errno EMLINK), like an entry whose name cannot be created.
+    // written (the error kOverBudget), like an entry whose name cannot be
+    // created.
     static constexpr size_t kFolderBudget = 1024;
+    static constexpr int kOverBudget = EMLINK;
 
     explicit DestinationFolder(const std::string& destDir);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "DataDescriptor.h"
 #include "LocalHeader.h"
 #include "platform/Files.h"
 
@@ -15,32 +16,25 @@ namespace plexarc {
 namespace {
 
 constexpr size_t kInputChunk = 64 * 1024;
-constexpr size_t kOutputChunk = 128 * 1024;
 constexpr size_t kSearchBlock = 256 * 1024;
-constexpr size_t kLongestDescriptor = 24;  // signature, CRC, two 8-byte sizes
 
-uint64_t ReadLe64(const unsigned char* p) {
-    return ReadLe32(p) | uint64_t(ReadLe32(p + 4)) << 32;
-}
-
-// The CRC that a descriptor at `b` (d = its position) records for the bytes
-// before it, if it records `length` as both sizes; `room` bytes follow b in the
-// source.
+// Whether a descriptor at `b` (with `room` bytes after b in the source) gives
+// `length` as both sizes, as a stored entry's does; its CRC goes to `crc`.
+// Tried at every byte of a search: whatever its form, a descriptor's
+// compressed size starts 4 or 8 bytes in, so most places are passed over on
+// two loads.
 bool DescriptorMatches(const unsigned char* b, uint64_t room, uint64_t length, uint32_t* crc) {
-    const bool fits32 = length <= UINT32_MAX;
-    if (room >= 16 && ReadLe32(b) == kDataDescriptorSignature && fits32 &&
-        ReadLe32(b + 8) == length && ReadLe32(b + 12) == length) {
-        *crc = ReadLe32(b + 4);
-        return true;
+    const uint32_t low = uint32_t(length);
+    if (ReadLe32(b + 4) != low && ReadLe32(b + 8) != low) {
+        return false;
     }
-    if (room >= 24 && ReadLe32(b) == kDataDescriptorSignature && ReadLe64(b + 8) == length &&
-        ReadLe64(b + 16) == length) {
-        *crc = ReadLe32(b + 4);
-        return true;
-    }
-    if (room >= 12 && fits32 && ReadLe32(b + 4) == length && ReadLe32(b + 8) == length) {
-        *crc = ReadLe32(b);
-        return true;
+    const size_t available = size_t(std::min<uint64_t>(room, kLongestDescriptor));
+    for (const DescriptorForm form : kDescriptorForms) {
+        const std::optional<DataDescriptor> d = ReadDescriptor(b, available, form);
+        if (d && d->compressedSize == length && d->uncompressedSize == length) {
+            *crc = d->crc32;
+            return true;
+        }
     }
     return false;
 }
@@ -50,7 +44,7 @@ bool DescriptorMatches(const unsigned char* b, uint64_t room, uint64_t length, u
 // of its time allocating and zero-filling them.
 struct DecodeBuffers {
     std::vector<unsigned char> in = std::vector<unsigned char>(kInputChunk);
-    std::vector<unsigned char> out = std::vector<unsigned char>(kOutputChunk);
+    std::vector<unsigned char> out = std::vector<unsigned char>(kDecodeChunk);
     std::vector<unsigned char> search;  // made on first use: most packages never search
 };
 
@@ -104,15 +98,13 @@ InflateResult InflateRange(int fd, uint64_t offset, uint64_t maxInput, uint64_t 
     std::vector<unsigned char>& out = ThreadBuffers().out;
     uint64_t position = offset;
     while (sink.WantsMore()) {
-        if (zs.avail_in == 0) {
+        if (zs.avail_in == 0 && inputLeft > 0) {
             const size_t want = size_t(std::min<uint64_t>(in.size(), inputLeft));
-            const size_t got =
-                want == 0 ? 0 : platform::ReadAt(fd, in.data(), want, int64_t(position));
-            if (got == 0) {
-                break;  // input ran out: keep what was decoded
-            }
+            const size_t got = platform::ReadAt(fd, in.data(), want, int64_t(position));
+            // A source that ends early (it shrank, a read failed) has no more
+            // to give; what zlib still holds is decoded below all the same.
+            inputLeft = got == 0 ? 0 : inputLeft - got;
             position += got;
-            inputLeft -= got;
             zs.next_in = in.data();
             zs.avail_in = uInt(got);
         }
@@ -127,9 +119,11 @@ InflateResult InflateRange(int fd, uint64_t offset, uint64_t maxInput, uint64_t 
             result.streamEnded = true;
             break;
         }
-        // Corrupt data ends the entry with what came before it; a buffer error
-        // with input left means the decoder cannot move on.
-        if ((status != Z_OK && status != Z_BUF_ERROR) || (status == Z_BUF_ERROR && zs.avail_in)) {
+        // Corrupt data ends the entry with what came before it. Once the input
+        // is used up, zlib may still hold output that did not fit the buffer
+        // (the rest of a long match), so it is called again: only a call that
+        // can make no progress (Z_BUF_ERROR) says the data ran out.
+        if (status != Z_OK) {
             break;
         }
     }
@@ -154,8 +148,9 @@ void CopyRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize, Ou
     }
 }
 
-std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64_t nextHeader,
-                                             uint64_t sourceSize, SearchAllowance* allowance) {
+std::optional<DataDescriptor> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64_t nextHeader,
+                                                   uint64_t sourceSize,
+                                                   SearchAllowance* allowance) {
     const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextHeader, sourceSize));
     std::vector<unsigned char>& block = SearchBuffer();
     // The CRC of the data before the block, then of the block up to `summed`: a
@@ -198,7 +193,7 @@ std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64
             crc = crc32(crc, block.data() + summed, uInt(i - summed));
             summed = i;
             if (crc == recorded) {
-                return length;
+                return DataDescriptor{recorded, length, length};
             }
         }
         if (lastBlock) {
@@ -210,11 +205,16 @@ std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64
     return std::nullopt;
 }
 
-uint64_t FindStoredDataLength(int fd, uint64_t dataOffset, uint64_t nextHeader, uint64_t sourceSize,
-                              SearchAllowance* allowance) {
-    const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextHeader, sourceSize));
-    return FindStoredDescriptor(fd, dataOffset, nextHeader, sourceSize, allowance)
-        .value_or(fallbackEnd - dataOffset);
+StoredSpan FindStoredSpan(int fd, uint64_t dataOffset, uint64_t nextRecord, uint64_t sourceSize,
+                          SearchAllowance* allowance) {
+    const uint64_t fallbackEnd = std::max(dataOffset, std::min(nextRecord, sourceSize));
+    if (auto found = FindStoredDescriptor(fd, dataOffset, nextRecord, sourceSize, allowance)) {
+        return {found->compressedSize, found};
+    }
+    if (auto last = DescriptorEndingAt(fd, dataOffset, fallbackEnd, sourceSize)) {
+        return {last->compressedSize, last};
+    }
+    return {fallbackEnd - dataOffset, std::nullopt};
 }
 
 std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length,

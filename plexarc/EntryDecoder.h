@@ -5,9 +5,11 @@
 // output at the entry's size and at the extraction's WriteBudget.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
+#include "DataDescriptor.h"
 #include "WriteBudget.h"
 
 namespace plexarc {
@@ -42,6 +44,9 @@ private:
     int writeError_ = 0;
 };
 
+// Decoded bytes reach the sink in pieces of at most this many bytes.
+constexpr size_t kDecodeChunk = 128 * 1024;
+
 struct InflateResult {
     uint64_t inputUsed = 0;    // compressed bytes the decoder consumed
     bool streamEnded = false;  // the deflate stream's last block was decoded
@@ -64,19 +69,28 @@ struct SearchAllowance {
     uint64_t remaining;
 };
 
-// For a stored entry whose sizes sit in a data descriptor: the length of its
-// data. APPNOTE 4.3.9: the descriptor (optionally signed 50 4B 07 08) holds the
-// CRC-32 and the sizes of the bytes before it, 4 or (ZIP64) 8 bytes each. The
-// data ends at the first place where such a descriptor matches both the length
-// and the CRC of the bytes before it. The search covers the bytes up to
-// `nextHeader` and, within `allowance`, beyond it. Nullopt when no descriptor
-// matches.
-std::optional<uint64_t> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64_t nextHeader,
-                                             uint64_t sourceSize, SearchAllowance* allowance);
+// For a stored entry whose sizes sit in a data descriptor: the descriptor that
+// ends its data. APPNOTE 4.3.9: the descriptor (optionally signed 50 4B 07 08)
+// holds the CRC-32 and the sizes of the bytes before it, 4 or (ZIP64) 8 bytes
+// each. The data ends at the first place where such a descriptor matches both
+// the length and the CRC of the bytes before it. The search covers the bytes
+// up to `nextHeader` and, within `allowance`, beyond it. Nullopt when no
+// descriptor matches.
+std::optional<DataDescriptor> FindStoredDescriptor(int fd, uint64_t dataOffset, uint64_t nextHeader,
+                                                   uint64_t sourceSize, SearchAllowance* allowance);
 
-// As above, but without a match the data runs to `nextHeader`.
-uint64_t FindStoredDataLength(int fd, uint64_t dataOffset, uint64_t nextHeader, uint64_t sourceSize,
-                              SearchAllowance* allowance);
+// Where a streamed stored entry's data ends, and the descriptor that says so.
+struct StoredSpan {
+    uint64_t length = 0;
+    std::optional<DataDescriptor> descriptor;  // the writer's CRC and size, when found
+};
+
+// As FindStoredDescriptor; without a match, a descriptor that ends right at
+// `nextRecord` (the next header or the central directory) and gives the length
+// up to itself ends the data, its CRC then saying the data is not the
+// writer's; without one, the data runs to `nextRecord`, its writer unknown.
+StoredSpan FindStoredSpan(int fd, uint64_t dataOffset, uint64_t nextRecord, uint64_t sourceSize,
+                          SearchAllowance* allowance);
 
 // CRC-32 of `length` bytes at `offset`; nullopt when the source ends first.
 std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length, uint64_t sourceSize);

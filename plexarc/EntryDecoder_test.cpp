@@ -49,6 +49,60 @@ TEST_F(DecoderTest, InflateStopsAtStreamEndWhateverFollows) {
     EXPECT_EQ(Output(), content);
 }
 
+// Raw deflate with fixed Huffman codes, whose end-of-block code is 7 bits:
+// after a final match it often shares the match's last input byte.
+std::string DeflateFixed(const std::string& data) {
+    z_stream zs{};
+    deflateInit2(&zs, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_FIXED);
+    std::string out(deflateBound(&zs, uLong(data.size())) + 16, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// `size` bytes that end in a run of `run` repeated bytes: the stream's last
+// symbols are matches of up to 258 bytes each, so when the output buffer fills
+// inside the last one, zlib may already have taken every input byte and still
+// hold the rest of the match.
+std::string EndsInARun(size_t size, size_t run) {
+    std::string s(size, 'a');
+    for (size_t i = 0; i + run < size; ++i) {
+        s[i] = char(i * 7919 % 251);
+    }
+    return s;
+}
+
+// The ends of streams around the decoder's output boundaries (the first, the
+// second and the sixteenth, 2 MiB), with runs whose lengths put the last match
+// at every bit alignment: the stream's last bytes must come out whatever input
+// was left when the output filled.
+TEST_F(DecoderTest, InflateKeepsTheStreamsLastBytesAtEveryOutputBoundary) {
+    for (const size_t pieces : {1, 2, 16}) {
+        for (const int delta : {-1, 0, 1, 2, 5, 100, 257}) {
+            for (size_t alignment = 0; alignment < 8; ++alignment) {
+                const size_t size = pieces * kDecodeChunk + size_t(delta);
+                const size_t run = 1000 + 258 * alignment;
+                SCOPED_TRACE(::testing::Message() << "size " << size << ", run " << run);
+                const std::string content = EndsInARun(size, run);
+                const std::string packed = DeflateFixed(content);
+                Source(packed);
+                WriteBudget budget(packed.size());
+                OutputSink sink(-1, OutputSink::kUnlimited, &budget);
+                const InflateResult r =
+                    InflateRange(in_.Get(), 0, packed.size(), packed.size(), sink);
+                EXPECT_EQ(sink.Written(), content.size());
+                EXPECT_EQ(sink.Crc(), testing::Crc(content));
+                EXPECT_TRUE(r.streamEnded);
+            }
+        }
+    }
+}
+
 TEST_F(DecoderTest, TruncatedAndCorruptStreamsKeepTheirDecodedPrefix) {
     const std::string content = Text(200000);
     const std::string packed = Deflate(content);
@@ -106,9 +160,10 @@ std::string Descriptor(const std::string& data, bool signature) {
     return d;
 }
 
-std::string Zip64Descriptor(const std::string& data) {
+std::string Zip64Descriptor(const std::string& data, bool signature = true) {
     std::string d;
-    PutLe32(d, 0x08074b50);
+    if (signature)
+        PutLe32(d, 0x08074b50);
     PutLe32(d, testing::Crc(data));
     for (int k = 0; k < 2; ++k) {
         PutLe32(d, uint32_t(data.size()));
@@ -122,6 +177,7 @@ struct StoredCase {
     std::string bytes;    // data region, starting at offset 0
     uint64_t nextHeader;  // where the next local header stands
     uint64_t expected;
+    bool writerKnown;  // a descriptor gave the writer's CRC
 };
 void PrintTo(const StoredCase& c, std::ostream* os) {
     *os << c.label;
@@ -135,8 +191,14 @@ TEST_P(StoredLength, FindsTheDescriptorThatMatchesLengthAndCrc) {
     const StoredCase& c = GetParam();
     Source(c.bytes);
     SearchAllowance allowance{1 << 20};
-    EXPECT_EQ(FindStoredDataLength(in_.Get(), 0, c.nextHeader, c.bytes.size(), &allowance),
-              c.expected);
+    const StoredSpan span = FindStoredSpan(in_.Get(), 0, c.nextHeader, c.bytes.size(), &allowance);
+    EXPECT_EQ(span.length, c.expected);
+    EXPECT_EQ(span.descriptor.has_value(), c.writerKnown);
+}
+
+std::string Damaged(std::string data) {
+    data[3] ^= 0x20;
+    return data;
 }
 
 std::string WrongCrc() {
@@ -150,26 +212,31 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StoredLength,
     ::testing::Values(
         StoredCase{"signed descriptor", kData + Descriptor(kData, true) + "PK\3\4",
-                   kData.size() + 16, kData.size()},
+                   kData.size() + 16, kData.size(), true},
         StoredCase{"descriptor without signature", kData + Descriptor(kData, false) + "PK\3\4",
-                   kData.size() + 12, kData.size()},
+                   kData.size() + 12, kData.size(), true},
         StoredCase{"zip64 descriptor", kData + Zip64Descriptor(kData), kData.size() + 24,
-                   kData.size()},
-        StoredCase{"empty data", Descriptor("", true) + "PK\3\4", 16, 0},
+                   kData.size(), true},
+        StoredCase{"zip64 descriptor without signature", kData + Zip64Descriptor(kData, false),
+                   kData.size() + 20, kData.size(), true},
+        StoredCase{"empty data", Descriptor("", true) + "PK\3\4", 16, 0, true},
         StoredCase{"sizes match but CRC does not: search goes on", WrongCrc(), 1000,
-                   WrongCrc().size() - 16},
+                   WrongCrc().size() - 16, true},
         StoredCase{"descriptor beyond a header inside the data",
                    kData + "PK\3\4inner" + Descriptor(kData + "PK\3\4inner", true), kData.size(),
-                   kData.size() + 9},
+                   kData.size() + 9, true},
+        StoredCase{"damaged data: the descriptor right before the next header ends it",
+                   Damaged(kData) + Descriptor(kData, true) + "PK\3\4", kData.size() + 16,
+                   kData.size(), true},
         StoredCase{"no descriptor: runs to the next header", kData + "PK\3\4rest of file",
-                   kData.size(), kData.size()},
-        StoredCase{"no descriptor, no header: runs to the end", kData, 1000, kData.size()}));
+                   kData.size(), kData.size(), false},
+        StoredCase{"no descriptor, no header: runs to the end", kData, 1000, kData.size(), false}));
 
 TEST_F(DecoderTest, SearchPastNextHeaderStopsWhenAllowanceIsSpent) {
     const std::string bytes = kData + "PK\3\4inner" + Descriptor(kData + "PK\3\4inner", true);
     Source(bytes);
     SearchAllowance none{0};
-    EXPECT_EQ(FindStoredDataLength(in_.Get(), 0, kData.size(), bytes.size(), &none), kData.size());
+    EXPECT_EQ(FindStoredSpan(in_.Get(), 0, kData.size(), bytes.size(), &none).length, kData.size());
 }
 
 TEST_F(DecoderTest, CopyStopsAtEndOfSource) {

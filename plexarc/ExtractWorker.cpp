@@ -4,24 +4,28 @@
 // fixed buffers. Decoded bytes are written first for all entries; only then are
 // short files padded with zeros up to their declared sizes, so that a damaged
 // header's huge declared size can use up the write budget only after every
-// entry's real data is on disk.
+// entry's real data is on disk. Last comes the salvage record: a note on every
+// entry met, written or not, and on every entry the central directory lists
+// that was not met.
 //
 // An entry whose file cannot be created (a name the file system refuses, a
-// folder in the way) is that entry's loss: it stays recorded and the pass goes
-// on. Running out of room while writing (no space, quota, the file size limit,
-// an I/O error) is not: every later entry would be cut short or lost the same
-// way, and padding would fill the holes with zeros. The pass stops at once and
-// reports the errno, and decompress() fails.
+// folder in the way, the folder budget spent) is that entry's loss: it is noted
+// and the pass goes on. Running out of room while writing (no space, quota, the
+// file size limit, an I/O error) is not: every later entry would be cut short
+// or lost the same way, and padding would fill the holes with zeros. The pass
+// stops at once and reports the errno, and decompress() fails; so does it when
+// the record cannot be written.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <unordered_map>
 
 #include "CSalvageJob.h"
+#include "DecodeEntry.h"
 #include "DestinationFolder.h"
-#include "EntryDecoder.h"
 #include "EntryName.h"
 #include "PackingList.h"
 #include "SalvageRecord.h"
@@ -48,115 +52,125 @@ bool IsResourceError(int error) {
     }
 }
 
-// Every file written, with what it lost; one written shorter than its declared
-// size is padded after the last entry.
+// A file written shorter than its declared size is padded after the last entry.
 struct Padding {
     std::string name;
     uint64_t written;
     uint64_t declared;
-    EntryState state;
 };
 
 struct Extraction {
     const std::vector<LocalEntry>& entries;
+    const CentralDirectory& directory;
+    // The directory's entries by their local header's offset, to find the
+    // writer's CRC of a streamed entry whose descriptor is gone.
+    std::vector<std::pair<uint64_t, const CentralEntry*>> listedAt;
     int sourceFd;
     uint64_t sourceSize;
     DestinationFolder dest;
     WriteBudget budget;
     SearchAllowance allowance;
     std::vector<Padding> paddings;
-    std::vector<SalvageNote> notes;  // one per file written, the last writer's
+    std::vector<SalvageNote> notes;  // one per entry met, in file order
     int failure = 0;                 // errno of the write that stopped the pass
 };
 
-uint64_t NextHeaderOffset(const Extraction& x, size_t index, uint64_t dataOffset) {
+std::vector<std::pair<uint64_t, const CentralEntry*>> ListedAt(const CentralDirectory& directory) {
+    std::vector<std::pair<uint64_t, const CentralEntry*>> listed;
+    listed.reserve(directory.entries.size());
+    for (const CentralEntry& entry : directory.entries) {
+        listed.emplace_back(entry.localHeaderOffset, &entry);
+    }
+    std::sort(listed.begin(), listed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return listed;
+}
+
+// The directory's entry for the local header `entry`: same offset, same name.
+const CentralEntry* ListedEntry(const Extraction& x, const LocalEntry& entry) {
+    const auto it =
+        std::lower_bound(x.listedAt.begin(), x.listedAt.end(), entry.offset,
+                         [](const auto& listed, uint64_t offset) { return listed.first < offset; });
+    if (it == x.listedAt.end() || it->first != entry.offset ||
+        it->second->name != entry.header.name) {
+        return nullptr;
+    }
+    return it->second;
+}
+
+uint64_t NextRecordOffset(const Extraction& x, size_t index, uint64_t dataOffset) {
     for (size_t k = index + 1; k < x.entries.size(); ++k) {
         if (x.entries[k].offset >= dataOffset) {
             return x.entries[k].offset;
         }
     }
+    if (x.directory.found && x.directory.offset >= dataOffset) {
+        return x.directory.offset;
+    }
     return x.sourceSize;
 }
 
-struct Decoded {
-    uint64_t written;  // bytes now in the file
-    uint64_t
-        declared;  // the size it should reach (the size decoded, when the header declares none)
-    int writeError;
-    EntryState state = EntryState::kWhole;
-};
-
-// Cut when fewer bytes came than declared; else a CRC that does not match the
-// header's says the bytes are not the ones written. Sizes in a data descriptor
-// leave only the deflate stream's end to go by (the descriptor may be damaged
-// or gone with the rest).
-EntryState StateOf(const LocalHeader& h, const OutputSink& sink, bool streamEnded) {
-    if (SizesInDescriptor(h)) {
-        const bool broken = h.compressionMethod == kMethodDeflated && !streamEnded;
-        return broken ? EntryState::kCut : EntryState::kWhole;
-    }
-    if (sink.Written() < h.uncompressedSize) {
-        return EntryState::kCut;
-    }
-    return sink.Crc() == h.crc32 ? EntryState::kWhole : EntryState::kCrc;
+EntryState StateOfRefusal(int error) {
+    return error == DestinationFolder::kOverBudget ? EntryState::kBudget : EntryState::kRefused;
 }
 
-// Decodes entry `index` into the open file.
-Decoded DecodeInto(Extraction& x, size_t index, int fd) {
-    const LocalEntry& entry = x.entries[index];
-    const LocalHeader& h = entry.header;
-    const uint64_t dataOffset = DataOffset(entry);
-    if (SizesInDescriptor(h)) {
-        OutputSink sink(fd, OutputSink::kUnlimited, &x.budget);
-        bool streamEnded = false;
-        if (h.compressionMethod == kMethodDeflated) {
-            streamEnded =
-                InflateRange(x.sourceFd, dataOffset, UINT64_MAX, x.sourceSize, sink).streamEnded;
-        } else if (h.compressionMethod == kMethodStored) {
-            const uint64_t length =
-                FindStoredDataLength(x.sourceFd, dataOffset, NextHeaderOffset(x, index, dataOffset),
-                                     x.sourceSize, &x.allowance);
-            CopyRange(x.sourceFd, dataOffset, length, x.sourceSize, sink);
-        }
-        return {sink.Written(), sink.Written(), sink.WriteError(), StateOf(h, sink, streamEnded)};
+// The note on an entry that is not written.
+void NoteUnwritten(Extraction& x, const LocalEntry& entry, std::string name, EntryState state) {
+    const Decoded declared = DeclaredOf(entry, ListedEntry(x, entry));
+    x.notes.push_back({std::move(name), state, 0, declared.declared, declared.crc});
+}
+
+// Why an entry with this name is not written, if it is not.
+std::optional<EntryState> Unwritable(const Extraction& x, const LocalEntry& entry,
+                                     const std::string& name) {
+    // A name that runs past the end of the file is the damage's, not a
+    // writer's: "ppt/slides/slide1.xml" cut to "ppt/" is no folder entry.
+    if (entry.offset + kLocalHeaderFixedSize + entry.header.nameLength > x.sourceSize) {
+        return EntryState::kNameCut;
     }
-    OutputSink sink(fd, h.uncompressedSize, &x.budget);
-    if (h.compressionMethod == kMethodDeflated) {
-        InflateRange(x.sourceFd, dataOffset, h.compressedSize, x.sourceSize, sink);
-    } else if (h.compressionMethod == kMethodStored) {
-        CopyRange(x.sourceFd, dataOffset, std::min(h.compressedSize, h.uncompressedSize),
-                  x.sourceSize, sink);
+    if (!IsContainedName(entry.header.name)) {
+        return EntryState::kOutside;
     }
-    // Any other method decodes nothing; the file is all padding.
-    return {sink.Written(), h.uncompressedSize, sink.WriteError(), StateOf(h, sink, true)};
+    if (IsReservedName(name)) {
+        return EntryState::kReserved;
+    }
+    return std::nullopt;
 }
 
 // Writes one entry; sets x.failure when the destination ran out of room.
 void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16string& destDir) {
-    const std::string& stored = x.entries[index].header.name;
-    if (!IsContainedName(stored)) {
-        return;  // neither recorded nor written: it would land outside destDir
+    const LocalEntry& entry = x.entries[index];
+    const std::string name = WithForwardSlashes(entry.header.name);
+    if (name.empty() || entry.offset + kLocalHeaderFixedSize > x.sourceSize) {
+        return;  // no name, or a header cut before its name: nothing to write or tell
     }
-    const std::string name = WithForwardSlashes(stored);
-    std::u16string name16 = platform::Utf8ToUtf16(name);
-    list.Append(name16, destDir + name16);
-    if (name.empty()) {
-        return;  // the path is destDir itself; there is nothing to write
+    if (const std::optional<EntryState> state = Unwritable(x, entry, name)) {
+        NoteUnwritten(x, entry, name, *state);
+        return;
     }
     if (IsFolderEntryName(name)) {
+        // Folder entries are packed as such while they stand; the record
+        // does not list them.
         const int error = x.dest.MakeFolders(name);
         x.failure = IsResourceError(error) ? error : 0;
+        if (error == 0) {
+            list.Append(platform::Utf8ToUtf16(name), destDir + platform::Utf8ToUtf16(name),
+                        ListedKind::kFolder);
+        }
         return;
     }
     OpenedFile file = x.dest.CreateFile(name);
     if (!file.fd.IsOpen()) {
-        // A refused name leaves the entry recorded; the packer makes it a
-        // folder entry.
         x.failure = IsResourceError(file.error) ? file.error : 0;
+        NoteUnwritten(x, entry, name, StateOfRefusal(file.error));
         return;
     }
-    list.MarkLastWritten();
-    const Decoded decoded = DecodeInto(x, index, file.fd.Get());
+    const std::u16string name16 = platform::Utf8ToUtf16(name);
+    list.Append(name16, destDir + name16, ListedKind::kFile);
+    const DecodeContext context{x.sourceFd, x.sourceSize, &x.budget, &x.allowance};
+    const Decoded decoded =
+        DecodeEntry(context, entry, NextRecordOffset(x, index, DataOffset(entry)),
+                    ListedEntry(x, entry), file.fd.Get());
     // Some file systems (NFS, FUSE) report a failed write only when the file
     // is closed.
     const int closeError = ::close(file.fd.Release()) != 0 ? errno : 0;
@@ -164,29 +178,21 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
         x.failure = decoded.writeError != 0 ? decoded.writeError : closeError;
         return;
     }
-    // A name that runs past the end of the file is the damage's, not a writer's.
-    const LocalEntry& entry = x.entries[index];
-    const bool nameCut =
-        entry.offset + kLocalHeaderFixedSize + entry.header.nameLength > x.sourceSize;
-    x.paddings.push_back(
-        {name, decoded.written, decoded.declared, nameCut ? EntryState::kNameCut : decoded.state});
+    x.paddings.push_back({name, decoded.written, decoded.declared});
+    x.notes.push_back({name, decoded.state, decoded.written, decoded.declared, decoded.crc});
 }
 
 // Extends short files with zeros (sparse where the file system allows) up to
 // their declared sizes, within what is left of the budget. Only the last entry
 // written to a path counts: an earlier one of the same name was overwritten.
 void PadShortFiles(Extraction& x) {
-    std::unordered_map<std::string, size_t> lastWriter;
+    std::unordered_map<std::string_view, size_t> lastWriter(x.paddings.size());
     for (size_t i = 0; i < x.paddings.size(); ++i) {
         lastWriter[x.paddings[i].name] = i;
     }
     for (size_t i = 0; i < x.paddings.size() && x.failure == 0; ++i) {
         const Padding& pad = x.paddings[i];
-        if (lastWriter[pad.name] != i) {
-            continue;
-        }
-        x.notes.push_back({pad.name, pad.state, pad.written, pad.declared});
-        if (pad.written >= pad.declared) {
+        if (lastWriter[pad.name] != i || pad.written >= pad.declared) {
             continue;
         }
         const uint64_t granted = x.budget.Take(pad.declared - pad.written);
@@ -220,6 +226,8 @@ void ExtractWorker(CSalvageJob* job) noexcept {
     try {
         const uint64_t sourceSize = uint64_t(job->sourceSize < 0 ? 0 : job->sourceSize);
         Extraction x{job->entries,
+                     job->directory,
+                     ListedAt(job->directory),
                      job->source.Get(),
                      sourceSize,
                      DestinationFolder(platform::Utf16ToUtf8(job->destDir)),
@@ -231,14 +239,21 @@ void ExtractWorker(CSalvageJob* job) noexcept {
             ExtractEntry(x, i, list, job->destDir);
         }
         PadShortFiles(x);
+        if (x.failure == 0) {
+            std::vector<SalvageNote> absent = AbsentNotes(job->directory, job->entries);
+            x.notes.insert(x.notes.end(), std::make_move_iterator(absent.begin()),
+                           std::make_move_iterator(absent.end()));
+            x.failure = WriteSalvageRecord(job->destDir,
+                                           FormatSalvageRecord(job->directory.found, x.notes));
+        }
         if (x.failure != 0) {
             job->writeError = x.failure;
             return;
         }
-        WriteSalvageRecord(job->destDir, x.notes);
         AddPackageParts(list, job->destDir);
     } catch (...) {
-        // Out of memory mid-pass: what was recorded so far stays recorded.
+        // Out of memory mid-pass: no record, and the salvage fails.
+        job->writeError = ENOMEM;
     }
 }
 

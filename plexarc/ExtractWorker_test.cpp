@@ -45,6 +45,48 @@ TEST_F(Extract, SoundPartsAreWrittenByteForByte) {
     EXPECT_TRUE(IsFolder("_rels/"));
 }
 
+// A sound deck as writers that use ZIP64 write it: sizes in the ZIP64 field of
+// every local header, streamed with 8-byte sizes in the descriptors, or both.
+// Every part comes back byte for byte, nothing of one entry lands in another,
+// and every part is reported whole.
+TEST_F(Extract, SoundZip64PackagesComeBackByteForByte) {
+    const struct {
+        const char* label;
+        void (*shape)(ZipBytes&);
+    } forms[] = {
+        {"sizes in the ZIP64 field", [](ZipBytes& z) { z.Zip64(); }},
+        {"streamed, sizes 0xFFFFFFFF and a ZIP64 field of zeros",
+         [](ZipBytes& z) { z.Zip64().WithDescriptor(); }},
+        {"streamed, 8-byte sizes in a signed descriptor",
+         [](ZipBytes& z) { z.WithDescriptor(true, true); }},
+        {"streamed, 8-byte sizes in an unsigned descriptor",
+         [](ZipBytes& z) { z.WithDescriptor(false, true); }},
+    };
+    const std::string media = std::string(70000, '\x89') + "PK\3\4" + std::string(3000, 'm');
+    const V names = {"[Content_Types].xml", "_rels/.rels", "ppt/media/image1.png",
+                     "ppt/slides/slide1.xml", "ppt/presentation.xml"};
+    const V contents = {"<Types/>", "<Relationships/>", media, Slide(100000), "<p:presentation/>"};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.label);
+        ZipBytes zip;
+        for (size_t i = 0; i < names.size(); ++i) {
+            zip.File(names[i], contents[i]);
+            if (names[i].ends_with(".png")) {
+                zip.Stored();
+            }
+            form.shape(zip);
+        }
+        ASSERT_TRUE(Salvage(zip.Bytes()));
+        EXPECT_EQ(Listed(), names);
+        std::string record = "plexarc-salvage 2\nend found\n";
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(Extracted(names[i]), contents[i]) << names[i];
+            record += WholeLine(names[i], contents[i]);
+        }
+        EXPECT_EQ(RecordText(), record) << "every part reported whole, with its writer's CRC";
+    }
+}
+
 TEST_F(Extract, MissingPackagePartsAreListedButNotWritten) {
     ASSERT_TRUE(Salvage(ZipBytes().File("ppt/presentation.xml", "<p/>").Bytes()));
     EXPECT_EQ(Listed(), (V{"ppt/presentation.xml", "_rels/.rels", "[Content_Types].xml"}));
@@ -169,9 +211,14 @@ TEST_F(Extract, FileThatCannotBeCreatedCostsOnlyItsEntry) {
     zip.File("a.xml/b.xml", "<under a file/>");
     zip.File("ppt/slides/slide1.xml", "<s/>");
     ASSERT_TRUE(Salvage(zip.Bytes()));
-    EXPECT_EQ(Listed().size(), 6u) << "all four recorded, then the two package-level parts";
+    EXPECT_EQ(Listed(), (V{"a.xml", "ppt/slides/slide1.xml", "_rels/.rels", "[Content_Types].xml"}))
+        << "the two written, then the two package-level parts";
     EXPECT_EQ(Extracted("a.xml"), "<a/>");
     EXPECT_EQ(Extracted("ppt/slides/slide1.xml"), "<s/>");
+    const std::string record = RecordText();
+    EXPECT_NE(record.find(" ppt/" + std::string(NAME_MAX + 1, 'n') + ".xml\n"), std::string::npos);
+    EXPECT_NE(record.find(" a.xml/b.xml\n"), std::string::npos);
+    EXPECT_EQ(RecordLines("refused"), 2u) << "both noted as refused";
 }
 
 TEST_F(Extract, EmptyFilesStayFilesAndFolderEntriesBecomeFolders) {
@@ -204,11 +251,14 @@ TEST_F(Extract, DuplicateNamesKeepLaterDataAndBothListElements) {
     EXPECT_EQ(Extracted("a.xml"), "second") << "the earlier entry's padding does not apply";
 }
 
-TEST_F(Extract, EmptyNameIsRecordedWithTheBareFolder) {
-    ASSERT_TRUE(Salvage(std::string("PK\3\4x", 5)));
-    ASSERT_EQ(ThePackingList().Size(), 3u);
-    EXPECT_EQ(ThePackingList().entryNames[0], u"");
-    EXPECT_EQ(platform::Utf16ToUtf8(ThePackingList().entryPaths[0]), dest_);
+TEST_F(Extract, HeaderWithoutANameIsNeitherWrittenNorListed) {
+    for (const std::string& bytes :
+         {std::string("PK\3\4x", 5), ZipBytes().File("", "<nameless/>").Bytes()}) {
+        ASSERT_TRUE(Salvage(bytes));
+        EXPECT_EQ(Listed(), (V{"_rels/.rels", "[Content_Types].xml"}));
+        EXPECT_TRUE(RecordText().starts_with("plexarc-salvage 2\n"));
+        EXPECT_EQ(RecordText().find("nameless"), std::string::npos);
+    }
 }
 
 TEST_F(Extract, DestinationWithoutSeparatorPutsFilesBesideIt) {
@@ -256,7 +306,11 @@ TEST_F(Extract, DeepNameCostsNeitherSecondsNorGigabytes) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took.count(), 10.0);
     EXPECT_LT(PeakMemoryKb() - memoryBefore, 256u * 1024) << "kilobytes";
-    EXPECT_EQ(Listed()[0], deep + "x.xml");
+    const std::string record = RecordText();
+    EXPECT_TRUE(record.find("\nbudget 0/4 ") != std::string::npos &&
+                record.ends_with(" " + deep + "x.xml\n"))
+        << "past the folder budget: noted, not written";
+    EXPECT_EQ(Listed().size(), 2u) << "only the package-level parts";
     // "d/d/.../d" of k folders is 2k - 1 bytes after dest_.
     ASSERT_LT(DestinationFolder::kFolderBudget, (PATH_MAX - dest_.size()) / 2);
     EXPECT_EQ(NestedFolders(dest_, "d"), DestinationFolder::kFolderBudget)
@@ -275,7 +329,10 @@ TEST_F(Extract, FoldersPastTheBudgetCostOnlyTheirEntries) {
     }
     zip.File("f0/late.xml", "<late/>");
     ASSERT_TRUE(Salvage(zip.Bytes(ZipBytes::kNoDirectory)));
-    EXPECT_EQ(Listed().size(), folders + 1 + 2) << "every entry and the two package parts";
+    EXPECT_EQ(Listed().size(), DestinationFolder::kFolderBudget + 1 + 2)
+        << "every entry written and the two package parts";
+    EXPECT_EQ(RecordLines("budget"), folders - DestinationFolder::kFolderBudget)
+        << "the others are noted";
     EXPECT_EQ(Extracted("f0/x.xml"), "<x/>");
     EXPECT_EQ(Extracted("f" + std::to_string(DestinationFolder::kFolderBudget - 1) + "/x.xml"),
               "<x/>");

@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstring>
+
+#include "EntryName.h"
 #include "platform/testing/CostBound.h"
 #include "testing/CraftedPackages.h"
 #include "testing/SalvageFixture.h"
@@ -32,13 +35,15 @@ std::vector<std::string> Tree(const std::string& root) {
     return paths;
 }
 
+// The bytes of every entry's file below `root` (the salvage record, which is
+// not an entry, aside).
 uint64_t ApparentBytes(const std::string& root) {
     static uint64_t total;
     total = 0;
     ::nftw(
         root.c_str(),
-        [](const char*, const struct stat* st, int type, struct FTW*) {
-            if (type == FTW_F)
+        [](const char* path, const struct stat* st, int type, struct FTW* walk) {
+            if (type == FTW_F && std::string_view(path + walk->base) != ".plexarc-salvage")
                 total += uint64_t(st->st_size);
             return 0;
         },
@@ -49,7 +54,7 @@ uint64_t ApparentBytes(const std::string& root) {
 struct HostileName {
     const char* label;
     std::string name;
-    bool recorded;
+    const char* state;  // in the salvage record
 };
 void PrintTo(const HostileName& c, std::ostream* os) {
     *os << c.label;
@@ -67,31 +72,37 @@ TEST_P(Hostile, NothingLandsOutsideTheFolder) {
     ASSERT_TRUE(Salvage(zip.Bytes()));
     const std::vector<std::string> outside = Tree(scratch_.Path());
     for (const std::string& path : outside) {
-        // Beside the folder: the salvage record, and nothing else.
         EXPECT_TRUE(path.empty() || path == "/source.pptx" || path.rfind("/out/", 0) == 0 ||
-                    path == "/out" || path == "/out.plexarc-salvage")
+                    path == "/out")
             << "written outside: " << path;
     }
     EXPECT_EQ(Extracted("good.xml"), "<g/>");
     EXPECT_EQ(Extracted("after.xml"), "<a/>") << "the entries after it are still salvaged";
+    const std::string name = WithForwardSlashes(c.name.substr(0, c.name.find('\0')));
     const std::vector<std::string> listed = Listed();
-    const bool recorded = std::find(listed.begin(), listed.end(),
-                                    c.name.substr(0, c.name.find('\0'))) != listed.end();
-    EXPECT_EQ(recorded, c.recorded);
+    const bool written = std::string_view(c.state) == "whole";
+    EXPECT_EQ(std::find(listed.begin(), listed.end(), name) != listed.end(), written)
+        << "in the packing list only when written";
+    const std::string record = RecordText();
+    const std::string line = " " + name + "\n";
+    const size_t at = record.find(line);
+    ASSERT_NE(at, std::string::npos) << "noted in the record";
+    EXPECT_EQ(record.substr(record.rfind('\n', at) + 1, std::strlen(c.state) + 1),
+              std::string(c.state) + " ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Hostile,
     ::testing::Values(
-        HostileName{"parent", "../evil.xml", false},
-        HostileName{"deep parent", "ppt/../../../evil.xml", false},
-        HostileName{"backslash parent", "..\\evil.xml", false},
-        HostileName{"mixed separators", "ppt\\..\\../evil.xml", false},
-        HostileName{"absolute", "/tmp/plexarc-evil.xml", false},
-        HostileName{"absolute backslash", "\\evil.xml", false},
-        HostileName{"NUL hides a climb", std::string("safe.xml\0/../../evil.xml", 24), true},
-        HostileName{"component too long", "ppt/" + std::string(300, 'n') + ".xml", true},
-        HostileName{"name of thousands of bytes", std::string(60000, 'd') + ".xml", true},
+        HostileName{"parent", "../evil.xml", "outside"},
+        HostileName{"deep parent", "ppt/../../../evil.xml", "outside"},
+        HostileName{"backslash parent", "..\\evil.xml", "outside"},
+        HostileName{"mixed separators", "ppt\\..\\../evil.xml", "outside"},
+        HostileName{"absolute", "/tmp/plexarc-evil.xml", "outside"},
+        HostileName{"absolute backslash", "\\evil.xml", "outside"},
+        HostileName{"NUL hides a climb", std::string("safe.xml\0/../../evil.xml", 24), "whole"},
+        HostileName{"component too long", "ppt/" + std::string(300, 'n') + ".xml", "refused"},
+        HostileName{"name of thousands of bytes", std::string(60000, 'd') + ".xml", "refused"},
         HostileName{"path longer than the system allows",
                     [] {
                         std::string s;
@@ -99,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                             s += "folder" + std::to_string(1000 + i) + "/";
                         return s + "x.xml";
                     }(),
-                    true}));
+                    "refused"}));
 
 TEST_F(Hostile, LinkInTheFolderIsNotFollowedWhenWriting) {
     const std::string victim = scratch_ / "victim.txt";
@@ -145,7 +156,16 @@ TEST_F(Hostile, LinkOnTheWayToTheFileIsNotFollowed) {
         EXPECT_EQ(Tree(outside), (std::vector<std::string>{"", "/_rels", "/slides"}))
             << "nothing written through the link";
         EXPECT_EQ(platform::ReadWholeFile(dest + "docProps/app.xml"), "<app/>");
-        EXPECT_EQ(ThePackingList().Size(), 6u) << "entries behind a link stay recorded";
+        const std::string record =
+            platform::ReadWholeFile(dest + ".plexarc-salvage").value_or("<no record>");
+        size_t refused = 0;
+        for (size_t at = record.find("\nrefused "); at != std::string::npos;
+             at = record.find("\nrefused ", at + 1)) {
+            ++refused;
+        }
+        EXPECT_GE(refused, 1u);
+        EXPECT_EQ(refused + ThePackingList().Size(), 6u)
+            << "entries behind a link are noted as refused, not listed";
     }
 }
 

@@ -7,7 +7,8 @@
 namespace plexarc {
 
 // APPNOTE 4.3.7: the fixed fields that follow the signature 50 4B 03 04, as
-// stored, validated by nobody.
+// stored, validated by nobody; the sizes widened to 64 bits and taken from the
+// ZIP64 extended information field where the header points there.
 struct LocalHeader {
     uint16_t versionNeeded = 0;
     uint16_t flags = 0;
@@ -15,10 +16,13 @@ struct LocalHeader {
     uint16_t modificationTime = 0;
     uint16_t modificationDate = 0;
     uint32_t crc32 = 0;
-    uint32_t compressedSize = 0;
-    uint32_t uncompressedSize = 0;
+    uint64_t compressedSize = 0;
+    uint64_t uncompressedSize = 0;
     uint16_t nameLength = 0;
     uint16_t extraLength = 0;
+    // A ZIP64 field gave a size: the entry's data descriptor, if any, then
+    // holds 8-byte sizes (APPNOTE 4.3.9.2).
+    bool zip64 = false;
     // The stored name bytes up to the first zero byte, separators as stored.
     std::string name;
 };
@@ -57,6 +61,10 @@ inline uint32_t ReadLe32(const unsigned char* p) {
 
 inline uint16_t ReadLe16(const unsigned char* p) {
     return uint16_t(p[0] | p[1] << 8);
+}
+
+inline uint64_t ReadLe64(const unsigned char* p) {
+    return ReadLe32(p) | uint64_t(ReadLe32(p + 4)) << 32;
 }
 
 }  // namespace plexarc

@@ -6,50 +6,63 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "AddedFiles.h"
 #include "PackMethod.h"
 #include "PackedNameFlags.h"
+#include "PackedZip64Fields.h"
+#include "UnsizedSource.h"
+#include "Zip64Field.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 
 namespace plexarc {
 namespace {
 
-// Names that are not UTF-8 (old writers' code pages) go in as raw bytes, so
+// Names that are not UTF-8 (old writers' code pages), or that libzip would
+// refuse as UTF-8, go in with their encoding guessed, which keeps their bytes:
 // every stored name comes back byte for byte.
 zip_flags_t NameEncoding(const std::string& name) {
-    return platform::IsValidUtf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+    return IsUtf8ForLibzip(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
 }
 
 void AddFolder(zip_t* archive, const std::string& name) {
-    // A refusal (an empty or unconvertible name, a duplicate) loses nothing
-    // that was on disk.
+    // A refusal (an empty name, a duplicate) loses nothing that was on disk.
     zip_dir_add(archive, name.c_str(), NameEncoding(name));
 }
 
-void AddOne(zip_t* archive, const std::string& name, const std::u16string& path16, bool written) {
+zip_source_t* FileSource(zip_t* archive, const std::string& path, uint64_t size, bool deflate) {
+    // A file source is read only while the archive is written, one file at a
+    // time, so memory stays flat and each file is packed as it is then.
+    if (!deflate && size == kSaturated32) {
+        return UnsizedFileSource(archive, path);
+    }
+    return zip_source_file(archive, path.c_str(), 0, 0);
+}
+
+// A file element becomes a file entry when it is a regular file the packer
+// can read; a file the extraction wrote that is gone now, or that is
+// something else now, was left out by the caller. A folder element becomes a
+// folder entry while the folder stands.
+void AddOne(zip_t* archive, const std::string& name, const std::u16string& path16,
+            ListedKind kind) {
     const std::string path = platform::Utf16ToUtf8(path16);
-    // Only a regular file the packer can read becomes a file entry; anything
-    // else (missing, a folder, unreadable) stands as a folder entry, except a
-    // file the extraction wrote that is gone now: the caller left that part
-    // out, and an empty folder entry under its name would only trip readers.
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (!exists && written && (errno == ENOENT || errno == ENOTDIR)) {
+    if (kind == ListedKind::kFolder) {
+        if (exists && S_ISDIR(st.st_mode)) {
+            AddFolder(archive, name);
+        }
         return;
     }
     if (!exists || !S_ISREG(st.st_mode) || ::access(path.c_str(), R_OK) != 0) {
-        AddFolder(archive, name);
         return;
     }
     const PackMethod method = ChoosePackMethod(name, path, uint64_t(st.st_size));
-    // A file source is read only while the archive is written, one file at a
-    // time, so memory stays flat and each file is packed as it is then.
-    zip_source_t* source = zip_source_file(archive, path.c_str(), 0, 0);
+    zip_source_t* source = FileSource(archive, path, uint64_t(st.st_size), method.deflate);
     if (source == nullptr) {
-        AddFolder(archive, name);
         return;
     }
     const zip_int64_t index = zip_file_add(archive, name.c_str(), source, NameEncoding(name));
@@ -60,6 +73,17 @@ void AddOne(zip_t* archive, const std::string& name, const std::u16string& path1
     zip_set_file_compression(archive, zip_uint64_t(index),
                              method.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
                              zip_uint32_t(method.level));
+}
+
+// libzip's own records need mending in two cases only (PackedNameFlags.h,
+// PackedZip64Fields.h); the written archive is read again only then.
+bool MendWrittenArchive(const std::string& outputPath, bool names) {
+    struct stat st {};
+    if (::stat(outputPath.c_str(), &st) != 0) {
+        return errno == ENOENT;  // an archive of no entries is not written at all
+    }
+    return (!names || MarkUtf8Names(outputPath)) &&
+           (uint64_t(st.st_size) < kSaturated32 || CompleteZip64Fields(outputPath));
 }
 
 }  // namespace
@@ -96,22 +120,22 @@ bool PackPackage(const std::string& outputPath, const PackingList& list) {
     if (archive == nullptr || error != 0) {
         return fail();
     }
-    bool foreignNames = false;
-    for (size_t i = 0; i < list.entryNames.size() && i < list.entryPaths.size(); ++i) {
+    bool names = false;
+    const size_t count =
+        std::min({list.entryNames.size(), list.entryPaths.size(), list.kinds.size()});
+    for (size_t i = 0; i < count; ++i) {
         const std::string name = platform::Utf16ToUtf8(list.entryNames[i]);
-        foreignNames = foreignNames || !platform::IsValidUtf8(name);
-        AddOne(archive, name, list.entryPaths[i], i < list.written.size() && list.written[i]);
+        names = names || NeedsNameFlagPass(name);
+        AddOne(archive, name, list.entryPaths[i], list.kinds[i]);
     }
     for (const AddedFile& added : AddedFiles(list)) {
-        AddOne(archive, added.name, platform::Utf8ToUtf16(added.path), false);
+        AddOne(archive, added.name, platform::Utf8ToUtf16(added.path), ListedKind::kPart);
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
         return fail();
     }
-    // libzip may have marked a foreign name as UTF-8; only then is the written
-    // archive read again.
-    return !foreignNames || ClearFalseUtf8Flags(outputPath);
+    return MendWrittenArchive(outputPath, names);
 }
 
 }  // namespace plexarc

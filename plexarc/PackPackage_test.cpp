@@ -62,11 +62,10 @@ TEST_F(Pack, ListDecidesNotTheFolder) {
     ASSERT_TRUE(platform::WriteWholeFile(dest_ + "stray.xml", "<not listed/>"));
     ASSERT_TRUE(platform::WriteWholeFile(dest_ + "[Content_Types].xml", "<Types/>"));
     ASSERT_TRUE(Pack_());
-    EXPECT_EQ(ReadZip(Output()), (E{{"b.xml", "<b>rewritten</b>"},
-                                    {"_rels/.rels/", ""},
-                                    {"[Content_Types].xml", "<Types/>"}}))
-        << "a salvaged file removed since is left out; a listed file never written stands as "
-           "a folder entry; files outside the list are not packed";
+    EXPECT_EQ(ReadZip(Output()),
+              (E{{"b.xml", "<b>rewritten</b>"}, {"[Content_Types].xml", "<Types/>"}}))
+        << "a salvaged file removed since is left out; a bookkeeping part the caller did not "
+           "write is not made up; files outside the list are not packed";
 }
 
 TEST_F(Pack, EmptyListWritesNoFileAndSucceeds) {
@@ -89,8 +88,7 @@ TEST_F(Pack, SecondPackageReplacesTheFirst) {
     ASSERT_TRUE(Pack_());
     const E entries = ReadZip(Output());
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.front(), (ZipEntry{"three.xml", "3"}));
-    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries, (E{{"three.xml", "3"}}));
 }
 
 TEST_F(Pack, NamesComeBackByteForByteWhateverTheirCharacterSet) {
@@ -122,8 +120,9 @@ std::vector<PackedName> PackedNames(const std::string& zip) {
         return names;
     }
     const size_t end = zip.size() - 22;  // libzip writes no archive comment
-    size_t at = le32(end + 16);
-    for (uint16_t i = 0; i < le16(end + 10) && at + 46 <= end; ++i) {
+    // Every central header up to the end records (the count in the end record
+    // stops at 65,535).
+    for (size_t at = le32(end + 16); at + 46 <= end && le32(at) == 0x02014b50;) {
         const size_t nameLength = le16(at + 28);
         const size_t local = le32(at + 42);
         names.push_back({zip.substr(at + 46, nameLength), le16(at + 8), le16(local + 6)});
@@ -152,6 +151,10 @@ TEST_F(Pack, UtfEightFlagOnlyOnWellFormedNames) {
         {"folder, overlong", "ppt/\xC0\xAF/", false},
         {"folder, surrogate", "ppt/\xED\xB0\x80/", false},
         {"folder, two-byte", "ppt/caf\xC3\xA9/", true},
+        {"ASCII with a control character", "ppt/media/x\x01y.png", false},
+        {"ASCII with an escape", "ppt/media/e\x1B[31mf.png", false},
+        {"two-byte with a control character", "ppt/caf\xC3\xA9\x01.xml", true},
+        {"folder with a control character", "ppt/\x02/", false},
     };
     ZipBytes zip;
     for (const auto& c : cases) {
@@ -161,7 +164,7 @@ TEST_F(Pack, UtfEightFlagOnlyOnWellFormedNames) {
     ASSERT_TRUE(Pack_());
     const std::vector<PackedName> packed =
         PackedNames(platform::ReadWholeFile(Output()).value_or(""));
-    ASSERT_EQ(packed.size(), std::size(cases) + 2) << "the two package-level parts follow";
+    ASSERT_EQ(packed.size(), std::size(cases)) << "every name is packed";
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].label);
         EXPECT_EQ(packed[i].name, cases[i].name) << "names stay byte for byte";
@@ -170,11 +173,36 @@ TEST_F(Pack, UtfEightFlagOnlyOnWellFormedNames) {
     }
 }
 
+// More entries than the end record can count: the ZIP64 end record holds the
+// count, and the pass that marks UTF-8 names reads the directory through it.
+TEST_F(Pack, MoreThan65535EntriesAreCountedInTheZip64EndRecord) {
+    const std::string part = dest_ + "part.xml";
+    ASSERT_TRUE(platform::WriteWholeFile(part, "<p/>"));
+    PackingList list;
+    const size_t count = 65537;
+    for (size_t i = 0; i < count; ++i) {
+        list.Append(u"p/" + platform::Utf8ToUtf16(std::to_string(i)) + u".xml",
+                    platform::Utf8ToUtf16(part), ListedKind::kFile);
+    }
+    list.Append(platform::Utf8ToUtf16("p/m\x81\xE9.xml"), platform::Utf8ToUtf16(part),
+                ListedKind::kFile);
+    ASSERT_TRUE(PackPackage(Output(), list));
+    int error = 0;
+    zip_t* archive = zip_open(Output().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    ASSERT_NE(archive, nullptr) << "libzip error " << error;
+    EXPECT_EQ(zip_get_num_entries(archive, 0), zip_int64_t(count + 1));
+    zip_close(archive);
+    const std::vector<PackedName> packed =
+        PackedNames(platform::ReadWholeFile(Output()).value_or(""));
+    ASSERT_EQ(packed.size(), count + 1);
+    EXPECT_EQ(packed.back().name, "p/m\x81\xE9.xml");
+    EXPECT_EQ(packed.back().directoryFlags & 0x0800, 0) << "not UTF-8, not marked so";
+}
+
 TEST_F(Pack, DuplicateNamesKeepTheFirstAdd) {
     ASSERT_TRUE(Salvage(ZipBytes().File("a.xml", "old").File("a.xml", "new").Bytes()));
     ASSERT_TRUE(Pack_());
-    EXPECT_EQ(ReadZip(Output()).front(), (ZipEntry{"a.xml", "new"}));
-    EXPECT_EQ(ReadZip(Output()).size(), 3u);
+    EXPECT_EQ(ReadZip(Output()), (E{{"a.xml", "new"}}));
 }
 
 // The archive is written when it is closed; a failure then (here: the file size
@@ -267,7 +295,7 @@ TEST_F(Pack, MemoryStaysFlatWhateverTheFileSizes) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: packing failed, 2: memory grew with the files";
-    EXPECT_EQ(ReadZip(Output()).size(), 10u);
+    EXPECT_EQ(ReadZip(Output()).size(), 8u);
 }
 
 }  // namespace

@@ -8,20 +8,14 @@ namespace plexarc {
 void PackingList::Clear() {
     entryNames.clear();
     entryPaths.clear();
-    written.clear();
+    kinds.clear();
     destDir.clear();
 }
 
-void PackingList::Append(std::u16string name, std::u16string path) {
+void PackingList::Append(std::u16string name, std::u16string path, ListedKind kind) {
     entryNames.push_back(std::move(name));
     entryPaths.push_back(std::move(path));
-    written.push_back(false);
-}
-
-void PackingList::MarkLastWritten() {
-    if (!written.empty()) {
-        written.back() = true;
-    }
+    kinds.push_back(kind);
 }
 
 PackingList& ThePackingList() {
@@ -36,7 +30,7 @@ void AddPackageParts(PackingList& list, const std::u16string& destDir) {
     for (const std::u16string name : {u"_rels/.rels", u"[Content_Types].xml"}) {
         const auto& names = list.entryNames;
         if (std::find(names.begin(), names.end(), name) == names.end()) {
-            list.Append(name, destDir + name);
+            list.Append(name, destDir + name, ListedKind::kPart);
         }
     }
 }

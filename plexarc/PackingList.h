@@ -6,26 +6,30 @@
 
 namespace plexarc {
 
-// Two lists kept in step: element i of entryNames is packed from the file (or
-// stands for the folder) at element i of entryPaths. Filled by the extraction
-// pass, read by the packer; process-wide, with no lock, because the two exports
-// never overlap.
+// What an element of the list stands for, and so what the packer may make of it.
+enum class ListedKind {
+    kFile,    // a file the extraction wrote: packed as it is then; gone, it is left out
+    kFolder,  // a folder entry of the package, made as a folder: packed while it stands
+    kPart,    // a bookkeeping part the caller writes: packed when it is a regular file
+};
+
+// Three lists kept in step: element i of entryNames is packed from the file (or
+// stands for the folder) at element i of entryPaths, as kinds[i] says. Filled
+// by the extraction pass, read by the packer; process-wide, with no lock,
+// because the two exports never overlap. An entry the extraction did not write
+// (a name outside the folder, refused, past the folder budget, reserved, or
+// cut by the end of the file) is not listed: the packer never makes up an
+// entry the package did not have.
 struct PackingList {
     std::vector<std::u16string> entryNames;
     std::vector<std::u16string> entryPaths;
-    // Whether the extraction wrote element i as a file. Such a file that is
-    // gone when the list is packed was left out on purpose (a part the repair
-    // could not save) and is not packed; an entry never written (a refused
-    // name, a part added for the caller to write) keeps its folder entry.
-    std::vector<bool> written;
+    std::vector<ListedKind> kinds;
     // The folder the entries were salvaged into ("" for a list built by
     // hand); files the caller adds there under new names are packed too.
     std::u16string destDir;
 
     void Clear();
-    void Append(std::u16string name, std::u16string path);
-    // Marks the element appended last as written to disk as a file.
-    void MarkLastWritten();
+    void Append(std::u16string name, std::u16string path, ListedKind kind);
     size_t Size() const { return entryNames.size(); }
 };
 
@@ -33,8 +37,9 @@ struct PackingList {
 PackingList& ThePackingList();
 
 // Appends "_rels/.rels" and then "[Content_Types].xml" (each with destDir + the
-// name as its path) when no element of entryNames equals it exactly. Nothing is
-// written to disk: the caller writes both files before packing.
+// name as its path, as parts the caller writes) when no element of entryNames
+// equals it exactly. Nothing is written to disk: the caller writes both files
+// before packing.
 void AddPackageParts(PackingList& list, const std::u16string& destDir);
 
 }  // namespace plexarc

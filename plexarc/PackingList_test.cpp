@@ -9,7 +9,7 @@ namespace {
 std::vector<std::u16string> After(std::vector<std::u16string> names) {
     PackingList list;
     for (auto& n : names)
-        list.Append(n, u"/w/" + n);
+        list.Append(n, u"/w/" + n, ListedKind::kFile);
     AddPackageParts(list, u"/w/");
     EXPECT_EQ(list.entryNames.size(), list.entryPaths.size());
     for (size_t i = 0; i < list.Size(); ++i) {

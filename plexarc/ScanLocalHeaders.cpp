@@ -45,7 +45,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "DataDescriptor.h"
 #include "EntryDecoder.h"
+#include "Zip64Field.h"
 #include "platform/Files.h"
 
 namespace plexarc {
@@ -79,20 +81,29 @@ constexpr uint32_t kFollowingRecords[] = {
 // True when the bytes at `end` (the end of an entry's declared data) are the end
 // of the file or the start of a record that may follow entry data. A data
 // descriptor without its signature counts when it repeats the header's CRC and
-// sizes.
+// sizes, in 4 or 8 bytes.
 bool RecordFollows(int fd, const LocalHeader& h, uint64_t end, uint64_t size) {
     if (end == size) {
         return true;
     }
-    unsigned char next[12];
+    unsigned char next[kLongestDescriptor];
     ReadZeroFilled(fd, next, sizeof next, end);
     const uint32_t window = ReadLe32(next);
     if (std::find(std::begin(kFollowingRecords), std::end(kFollowingRecords), window) !=
         std::end(kFollowingRecords)) {
         return true;
     }
-    return (h.flags & kFlagDataDescriptor) != 0 && window == h.crc32 &&
-           ReadLe32(next + 4) == h.compressedSize && ReadLe32(next + 8) == h.uncompressedSize;
+    if ((h.flags & kFlagDataDescriptor) == 0) {
+        return false;
+    }
+    for (const DescriptorForm form : {DescriptorForm{false, false}, DescriptorForm{false, true}}) {
+        const std::optional<DataDescriptor> d = ReadDescriptor(next, sizeof next, form);
+        if (d && d->crc32 == h.crc32 && d->compressedSize == h.compressedSize &&
+            d->uncompressedSize == h.uncompressedSize) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The length of a stored entry's data when its span is proven, else 0.
@@ -104,7 +115,8 @@ uint64_t ProvenStoredLength(int fd, const LocalEntry& entry, uint64_t size,
     }
     const uint64_t dataOffset = DataOffset(entry);
     if (SizesInDescriptor(h)) {
-        return FindStoredDescriptor(fd, dataOffset, dataOffset, size, allowance).value_or(0);
+        const auto found = FindStoredDescriptor(fd, dataOffset, dataOffset, size, allowance);
+        return found ? found->compressedSize : 0;
     }
     if (h.compressedSize == 0 || dataOffset > size || h.compressedSize > size - dataOffset) {
         return 0;
@@ -119,6 +131,23 @@ uint64_t ProvenStoredLength(int fd, const LocalEntry& entry, uint64_t size,
     // file would make that quadratic, so it draws on the same allowance.
     allowance->remaining -= h.compressedSize;
     return Crc32OfRange(fd, dataOffset, h.compressedSize, size) == h.crc32 ? h.compressedSize : 0;
+}
+
+// The sizes of a header that points to its ZIP64 field, read from its extra
+// block at `extraOffset` (as much of it as the file holds). A streamed entry
+// whose field cannot be read keeps its sizes for the descriptor to give.
+void ReadZip64Sizes(int fd, uint64_t extraOffset, uint64_t size, LocalHeader* h) {
+    const uint64_t present =
+        extraOffset >= size ? 0 : std::min<uint64_t>(h->extraLength, size - extraOffset);
+    std::string extra(size_t(present), '\0');
+    ReadZeroFilled(fd, reinterpret_cast<unsigned char*>(extra.data()), extra.size(), extraOffset);
+    Zip64Values values{h->uncompressedSize, h->compressedSize, 0};
+    h->zip64 = ApplyZip64Field(extra, HeaderKind::kLocal, &values);
+    h->uncompressedSize = values.uncompressedSize;
+    h->compressedSize = values.compressedSize;
+    if ((h->flags & kFlagDataDescriptor) != 0 && h->compressedSize == kSaturated32) {
+        h->compressedSize = h->uncompressedSize = 0;
+    }
 }
 
 // Reads the header whose signature is at `offset`; returns where the walk
@@ -147,10 +176,17 @@ uint64_t ReadEntry(int fd, uint64_t offset, uint64_t size, SearchAllowance* allo
         h.name.assign(raw.c_str());  // the name ends at its first zero byte
         position += h.nameLength;
     }
+    if (h.compressedSize == kSaturated32 || h.uncompressedSize == kSaturated32) {
+        ReadZip64Sizes(fd, position, size, &h);
+    }
     // The keyword skip trusts the size in the header; a streaming writer leaves
     // it 0, and the descriptor search below must find the end instead.
     if (NamesEmbeddedPackage(h.name) && !SizesInDescriptor(h)) {
-        return position + h.extraLength + h.compressedSize;
+        // A ZIP64 size may reach 2^64 - 1: past the end of the file, the walk ends.
+        const uint64_t dataStart = position + h.extraLength;
+        return dataStart >= size || h.compressedSize > size - dataStart
+                   ? std::max(dataStart, size)
+                   : dataStart + h.compressedSize;
     }
     if (const uint64_t proven = ProvenStoredLength(fd, *entry, size, allowance)) {
         return DataOffset(*entry) + proven;

@@ -287,6 +287,25 @@ TEST(ScanLocalHeaders, EmbeddedPackageWhoseSizeLeadsNowhereLeaksItsHeadersAndEnd
                                         "xl/workbook.xml", "[Content_Types].xml"}));
 }
 
+// ZIP64 sizes reach 2^64 - 1: a size that would carry the walk past the end
+// of the file, or round it back before the header, ends the walk instead.
+TEST(ScanLocalHeaders, Zip64SizeNearTwoToTheSixtyFourEndsTheWalk) {
+    for (const uint64_t size : {UINT64_MAX, UINT64_MAX - 40, uint64_t(1) << 63}) {
+        SCOPED_TRACE(size);
+        ZipBytes zip;
+        zip.File("ppt/slides/slide1.xml", "<s/>");
+        zip.File("ppt/embeddings/Book1.xlsx", "PK\3\4 embedded")
+            .Stored()
+            .DeclareSizes(0xFFFFFFFF, 0xFFFFFFFF)
+            .Extra(testing::Zip64Extra({size, size}));
+        zip.File("ppt/slides/slide2.xml", "<s2/>");
+        const auto entries = Scan(zip.Bytes());
+        ASSERT_EQ(Names(entries),
+                  (std::vector<std::string>{"ppt/slides/slide1.xml", "ppt/embeddings/Book1.xlsx"}));
+        EXPECT_EQ(entries[1].header.compressedSize, size);
+    }
+}
+
 TEST(ScanLocalHeaders, DescriptorEntryIsListedWithSizeZero) {
     ZipBytes zip;
     zip.File("a.xml", std::string(1000, 'a')).WithDescriptor();

@@ -85,11 +85,10 @@ TEST(PartRelationships, PrunedOnlyWhenTheDamageReachedTheParts) {
         ws.Add("ppt/slides/_rels/slide1.xml.rels", rels);
         ws.AddAll(
             {"ppt/slides/slide1.xml", "ppt/slideLayouts/slideLayout1.xml", "ppt/media/image1.png"});
-        std::string root = ws.Root();
-        root.pop_back();
         ASSERT_TRUE(platform::WriteWholeFile(
-            root + ".plexarc-salvage",
-            damaged ? "plexarc-salvage 1\ncut 2/9 ppt/media/image1.png\n" : "plexarc-salvage 1\n"));
+            ws.Root() + ".plexarc-salvage",
+            damaged ? "plexarc-salvage 2\nend missing\ncut 2/9 - ppt/media/image1.png\n"
+                    : "plexarc-salvage 2\nend found\n"));
         CPowerpoint file;
         ws.Attach(file);
         testing::CapturedDiagnostics quiet;

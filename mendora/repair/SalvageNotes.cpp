@@ -1,4 +1,4 @@
-// SalvageNotes.cpp -- parse the salvage record that sits beside the workspace
+// SalvageNotes.cpp -- parse the salvage record at the top of the workspace
 #include "SalvageNotes.h"
 
 #include <unistd.h>
@@ -57,11 +57,7 @@ bool ParseState(const std::string& word, SalvageNote::State* state) {
 }  // namespace
 
 std::string SalvageRecordOf(const std::u16string& workDir) {
-    std::string folder = platform::Utf16ToUtf8(workDir);
-    while (!folder.empty() && folder.back() == '/') {
-        folder.pop_back();
-    }
-    return folder.empty() ? std::string() : folder + ".plexarc-salvage";
+    return platform::Utf16ToUtf8(workDir) + platform::Utf16ToUtf8(kSalvageRecordName);
 }
 
 void RemoveSalvageNotes(const std::u16string& workDir) {
@@ -75,7 +71,7 @@ std::unordered_map<std::u16string, SalvageNote> ReadSalvageNotes(const std::u16s
     std::unordered_map<std::u16string, SalvageNote> notes;
     const std::string record = SalvageRecordOf(workDir);
     const auto text = record.empty() ? std::nullopt : platform::ReadWholeFile(record);
-    if (!text || !text->starts_with("plexarc-salvage 1\n")) {
+    if (!text || !text->starts_with("plexarc-salvage 2\n")) {
         return notes;
     }
     std::istringstream lines(*text);
@@ -83,10 +79,11 @@ std::unordered_map<std::u16string, SalvageNote> ReadSalvageNotes(const std::u16s
     std::getline(lines, line);
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
-        std::string word, sizes, escaped, name;
+        std::string word, sizes, crc, escaped, name;
         SalvageNote note;
         unsigned long long kept = 0, declared = 0;
-        if (!(fields >> word >> sizes >> escaped) || !ParseState(word, &note.state) ||
+        // Whole entries and states this reader does not take are skipped.
+        if (!(fields >> word >> sizes >> crc >> escaped) || !ParseState(word, &note.state) ||
             std::sscanf(sizes.c_str(), "%llu/%llu", &kept, &declared) != 2 ||
             !Unescape(escaped, &name)) {
             continue;

@@ -3,12 +3,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace mendora {
 
-// What the salvage's record (plexarc.h: "<workspace>.plexarc-salvage", beside
-// the workspace) says of one file. A file it does not list was decoded whole.
+// The salvage record's name at the top of the workspace (plexarc.h); it is no
+// part.
+inline constexpr std::u16string_view kSalvageRecordName = u".plexarc-salvage";
+
+// What the salvage's record says of one file that is not whole.
 struct SalvageNote {
     enum State { kCut, kCrc, kNameCut } state = kCut;
     uint64_t kept = 0;      // bytes really decoded, before the salvage's zeros
@@ -21,8 +25,7 @@ struct SalvageNote {
 // does not understand are skipped.
 std::unordered_map<std::u16string, SalvageNote> ReadSalvageNotes(const std::u16string& workDir);
 
-// The record's path for the workspace `workDir` ("" for a workspace without a
-// name to put it beside).
+// The record's path for the workspace `workDir`.
 std::string SalvageRecordOf(const std::u16string& workDir);
 
 // Removes the record of the salvage into `workDir`, which names the user's

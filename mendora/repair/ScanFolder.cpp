@@ -15,8 +15,10 @@ void COfficeFile::ScanFolder(const std::u16string& folder, const std::u16string&
     WalkFolder(platform::Utf16ToUtf8(folder),
                {.enter =
                     [&](const FolderEntry& entry) {
-                        if (!entry.isFolder) {
-                            partList.push_back(prefix + platform::Utf8ToUtf16(entry.path));
+                        // The salvage's record is no part.
+                        std::u16string name = prefix + platform::Utf8ToUtf16(entry.path);
+                        if (!entry.isFolder && name != kSalvageRecordName) {
+                            partList.push_back(std::move(name));
                         }
                         return entry.isFolder;
                     },

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "PackingList.h"
 #include "ReadZip.h"
+#include "ZipBytes.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 #include "platform/testing/ScratchFolder.h"
@@ -43,6 +45,29 @@ protected:
             EXPECT_EQ(platform::Utf16ToUtf8(list.entryPaths[i]), dest_ + names.back());
         }
         return names;
+    }
+
+    // The salvage record in the destination folder.
+    std::string RecordText() const {
+        return platform::ReadWholeFile(dest_ + ".plexarc-salvage").value_or("<no record>");
+    }
+    // How many lines of the record have this state.
+    size_t RecordLines(const std::string& state) const {
+        const std::string text = "\n" + RecordText();
+        size_t lines = 0;
+        for (size_t at = text.find("\n" + state + " "); at != std::string::npos;
+             at = text.find("\n" + state + " ", at + 1)) {
+            ++lines;
+        }
+        return lines;
+    }
+    // The record's line for a whole entry of this content ("%" not escaped:
+    // for plain names).
+    static std::string WholeLine(const std::string& name, const std::string& content) {
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08x", unsigned(Crc(content)));
+        const std::string size = std::to_string(content.size());
+        return "whole " + size + "/" + size + " " + crc + " " + name + "\n";
     }
 
     std::string Extracted(const std::string& name) const {

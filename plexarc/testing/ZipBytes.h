@@ -3,6 +3,7 @@
 //   ZipBytes zip;
 //   zip.File("a.xml", "<a/>");                        // deflated, sizes in header
 //   zip.File("b.bin", data).Stored().WithDescriptor(); // streamed, sizes after data
+//   zip.File("c.png", data).Stored().Zip64();          // sizes in a ZIP64 field
 //   zip.Raw("junk");                                   // arbitrary bytes in between
 //   std::string bytes = zip.Bytes();                   // central directory + end record
 //   std::string cut = zip.Bytes(ZipBytes::kNoDirectory);
@@ -43,6 +44,21 @@ inline void PutLe32(std::string& out, uint32_t v) {
     PutLe16(out, v & 0xFFFF);
     PutLe16(out, v >> 16);
 }
+inline void PutLe64(std::string& out, uint64_t v) {
+    PutLe32(out, uint32_t(v));
+    PutLe32(out, uint32_t(v >> 32));
+}
+
+// A ZIP64 extended information field (header ID 1) holding these 8-byte values.
+inline std::string Zip64Extra(std::initializer_list<uint64_t> values) {
+    std::string out;
+    PutLe16(out, 0x0001);
+    PutLe16(out, uint32_t(8 * values.size()));
+    for (const uint64_t v : values) {
+        PutLe64(out, v);
+    }
+    return out;
+}
 
 class ZipBytes {
 public:
@@ -56,6 +72,8 @@ public:
         uint16_t flags = 0;
         bool descriptor = false;
         bool descriptorSignature = true;
+        bool descriptorWide = false;  // 8-byte sizes in the descriptor
+        bool zip64 = false;           // sizes 0xFFFFFFFF, the real ones in a ZIP64 field
         std::string extra;
         std::optional<uint32_t> compressedSize, uncompressedSize;  // header overrides
         std::optional<std::string> data;                           // stored bytes override
@@ -81,9 +99,18 @@ public:
     ZipBytes& Method(uint16_t method) { return Last().method = method, *this; }
     ZipBytes& Flags(uint16_t flags) { return Last().flags = flags, *this; }
     ZipBytes& Extra(std::string extra) { return Last().extra = std::move(extra), *this; }
-    ZipBytes& WithDescriptor(bool signature = true) {
+    ZipBytes& WithDescriptor(bool signature = true, bool wideSizes = false) {
         Last().descriptor = true;
         Last().descriptorSignature = signature;
+        Last().descriptorWide = wideSizes || Last().zip64;
+        return *this;
+    }
+    // As writers that force ZIP64 write an entry: both sizes 0xFFFFFFFF in the
+    // local and central headers, the real ones in a ZIP64 field (zeros in the
+    // local header of a streamed entry, whose descriptor then has 8-byte sizes).
+    ZipBytes& Zip64() {
+        Last().zip64 = true;
+        Last().descriptorWide = true;
         return *this;
     }
     ZipBytes& DeclareSizes(uint32_t compressed, uint32_t uncompressed) {
@@ -108,12 +135,19 @@ public:
                 item.data ? *item.data : (item.method == 8 ? Deflate(item.content) : item.content);
             const uint32_t crc = Crc(item.content) ^ (item.badCrc ? 1 : 0);
             const uint16_t flags = item.flags | (item.descriptor ? 0x0008 : 0);
-            const uint32_t csize =
+            uint32_t csize =
                 item.compressedSize.value_or(item.descriptor ? 0 : uint32_t(data.size()));
-            const uint32_t usize =
+            uint32_t usize =
                 item.uncompressedSize.value_or(item.descriptor ? 0 : uint32_t(item.content.size()));
+            std::string extra = item.extra;
+            if (item.zip64) {
+                extra = Zip64Extra({item.descriptor ? 0 : item.content.size(),
+                                    item.descriptor ? 0 : data.size()}) +
+                        extra;
+                csize = usize = 0xFFFFFFFF;
+            }
             PutLe32(out, 0x04034b50);
-            PutLe16(out, 20);
+            PutLe16(out, item.zip64 ? 45 : 20);
             PutLe16(out, flags);
             PutLe16(out, item.method);
             PutLe16(out, 0x6000);  // 12:00
@@ -122,18 +156,25 @@ public:
             PutLe32(out, csize);
             PutLe32(out, usize);
             PutLe16(out, uint16_t(item.name.size()));
-            PutLe16(out, uint16_t(item.extra.size()));
+            PutLe16(out, uint16_t(extra.size()));
             out += item.name;
-            out += item.extra;
+            out += extra;
             out += data;
             if (item.descriptor) {
                 if (item.descriptorSignature) {
                     PutLe32(out, 0x08074b50);
                 }
                 PutLe32(out, crc);
-                PutLe32(out, uint32_t(data.size()));
-                PutLe32(out, uint32_t(item.content.size()));
+                if (item.descriptorWide) {
+                    PutLe64(out, data.size());
+                    PutLe64(out, item.content.size());
+                } else {
+                    PutLe32(out, uint32_t(data.size()));
+                    PutLe32(out, uint32_t(item.content.size()));
+                }
             }
+            const std::string centralExtra =
+                item.zip64 ? Zip64Extra({item.content.size(), data.size()}) : std::string();
             PutLe32(directory, 0x02014b50);
             PutLe16(directory, 20);
             PutLe16(directory, 20);
@@ -142,16 +183,17 @@ public:
             PutLe16(directory, 0x6000);
             PutLe16(directory, 0x5A21);
             PutLe32(directory, crc);
-            PutLe32(directory, uint32_t(data.size()));
-            PutLe32(directory, uint32_t(item.content.size()));
+            PutLe32(directory, item.zip64 ? 0xFFFFFFFF : uint32_t(data.size()));
+            PutLe32(directory, item.zip64 ? 0xFFFFFFFF : uint32_t(item.content.size()));
             PutLe16(directory, uint16_t(item.name.size()));
-            PutLe16(directory, 0);
+            PutLe16(directory, uint16_t(centralExtra.size()));
             PutLe16(directory, 0);
             PutLe16(directory, 0);
             PutLe16(directory, 0);
             PutLe32(directory, 0);
             PutLe32(directory, offset);
             directory += item.name;
+            directory += centralExtra;
             ++count;
         }
         if (!withDirectory) {

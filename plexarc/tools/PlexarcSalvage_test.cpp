@@ -13,15 +13,16 @@ namespace {
 struct ToolRun {
     int status;
     std::string err;
+    std::string out;
 };
 
 ToolRun RunTool(const std::string& package, const std::string& output, const std::string& scratch) {
-    const std::string errPath = scratch + "/stderr";
+    const std::string errPath = scratch + "/stderr", outPath = scratch + "/stdout";
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (err < 0 || null < 0 || ::dup2(err, 2) < 0 || ::dup2(null, 1) < 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (err < 0 || out < 0 || ::dup2(err, 2) < 0 || ::dup2(out, 1) < 0) {
             ::_exit(127);
         }
         ::execl(PLEXARC_SALVAGE, PLEXARC_SALVAGE, package.c_str(), output.c_str(), nullptr);
@@ -30,7 +31,8 @@ ToolRun RunTool(const std::string& package, const std::string& output, const std
     int status = 0;
     ::waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
-            platform::ReadWholeFile(errPath).value_or("")};
+            platform::ReadWholeFile(errPath).value_or(""),
+            platform::ReadWholeFile(outPath).value_or("")};
 }
 
 TEST(PlexarcSalvage, InputWithoutEntriesLeavesAnExistingOutput) {
@@ -51,6 +53,29 @@ TEST(PlexarcSalvage, PackageIsPackedAgain) {
     const ToolRun run = RunTool(dir / "in.zip", dir / "out.zip", dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_GT(platform::ReadWholeFile(dir / "out.zip").value_or("").size(), 20u);
+}
+
+// The listing shows names as text: a name cannot move the cursor or change
+// colours, and bytes that are not UTF-8 are shown, not passed on. The
+// salvage's own record is no entry and is not listed.
+TEST(PlexarcSalvage, ListingEscapesControlCharactersAndForeignBytes) {
+    platform::testing::ScratchFolder dir;
+    plexarc::testing::ZipBytes zip;
+    zip.File("ppt/media/x\x01y.png", "1").Stored();
+    zip.File("ppt/media/e\x1b[31mf.png", "2").Stored();
+    zip.File("ppt/m\x81\xe9.xml", "<x/>");
+    zip.File("ppt/caf\xc3\xa9\xc2\x85.xml", "<y/>");
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "in.zip", zip.Bytes()));
+    const ToolRun run = RunTool(dir / "in.zip", dir / "out.zip", dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("ppt/media/x\\x01y.png"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ppt/media/e\\x1b[31mf.png"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ppt/m\\x81\\xe9.xml"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ppt/caf\xc3\xa9\\u0085.xml"), std::string::npos) << run.out;
+    for (const char c : run.out) {
+        EXPECT_TRUE(c == '\n' || (unsigned char)c >= 0x20) << "a raw control character";
+    }
+    EXPECT_EQ(run.out.find("plexarc-salvage"), std::string::npos) << "the record is no entry";
 }
 
 }  // namespace

@@ -34,6 +34,32 @@ struct Found {
     long long size;  // -1 for a folder
 };
 
+// A name as a terminal may show it: control characters (C0, DEL, C1) and bytes
+// that are not UTF-8 are written as \xNN (C1 as \u00NN), so that a name can
+// neither move the cursor nor change colours.
+std::string Printable(const std::string& name) {
+    const std::u16string units = platform::Utf8ToUtf16(name);
+    std::string out;
+    char escape[8];
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0xDC80 && unit <= 0xDCFF) {  // a byte that was not UTF-8
+            std::snprintf(escape, sizeof escape, "\\x%02x", unsigned(unit - 0xDC00));
+        } else if (unit < 0x20 || unit == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", unsigned(unit));
+        } else if (unit >= 0x80 && unit <= 0x9F) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(unit));
+        } else {
+            const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size();
+            out += platform::Utf16ToUtf8(std::u16string_view(units).substr(i, pair ? 2 : 1));
+            i += pair ? 1 : 0;
+            continue;
+        }
+        out += escape;
+    }
+    return out;
+}
+
 void Walk(const std::string& root, const std::string& prefix, std::vector<Found>* found) {
     const auto names = platform::ListFolder(root + prefix);
     if (!names) {
@@ -42,6 +68,9 @@ void Walk(const std::string& root, const std::string& prefix, std::vector<Found>
     for (const std::string& n : *names) {
         struct stat st {};
         const std::string rel = prefix + n;
+        if (rel == ".plexarc-salvage") {
+            continue;  // the library's record of the salvage, no entry
+        }
         if (::lstat((root + rel).c_str(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
@@ -78,8 +107,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plexarc-salvage: %s\n", err.c_str());
         return 1;
     }
-    // The package goes one level down, so that the library's salvage record
-    // (written beside the folder it fills) is removed with the rest.
+    // The package goes one level down, in a folder of its own.
     std::string root = *temp + "salvage-XXXXXX";
     if (::mkdtemp(root.data()) == nullptr) {
         std::perror("plexarc-salvage: mkdtemp");
@@ -116,12 +144,13 @@ int main(int argc, char** argv) {
         platform::RemoveTree(root);
         return 1;
     }
-    std::printf("%s: salvaged into %zu files and folders\n", package.c_str(), found.size());
+    std::printf("%s: salvaged into %zu files and folders\n", Printable(package).c_str(),
+                found.size());
     for (const Found& f : found) {
         if (f.size < 0) {
-            std::printf("  %-60s folder\n", f.name.c_str());
+            std::printf("  %-60s folder\n", Printable(f.name).c_str());
         } else {
-            std::printf("  %-60s %lld bytes\n", f.name.c_str(), f.size);
+            std::printf("  %-60s %lld bytes\n", Printable(f.name).c_str(), f.size);
         }
     }
     errno = 0;

@@ -35,66 +35,98 @@ extern "C" {
 #endif
 
 /* Salvages every entry of the package at sourcePath that can be found through
- * its local file headers (the central directory is never trusted) into the
- * existing folder destDir, which must end with "/". Entry names are joined to
- * destDir as they are; a name that would climb out of destDir is skipped.
- * The packing list is emptied first, then lists every salvaged entry in file
+ * its local file headers into the existing folder destDir, which must end
+ * with "/". The central directory is never trusted for the salvage: it is
+ * read (from the end of the file, bounded by what the file can hold) only to
+ * tell whether the package's end is there, which entries it lists that were
+ * not found, and the CRC-32 of a streamed entry whose data descriptor is
+ * gone. Entry names are joined to destDir as they are (backslashes read as
+ * slashes). Sizes and offsets are 64-bit: ZIP64 sizes in local headers and
+ * data descriptors are read. The packing list is emptied first, then lists
+ * every entry written (files, and folder entries made as folders) in file
  * order, followed by "_rels/.rels" and "[Content_Types].xml" when the package
  * lacked them (the caller writes those files before packing).
  *
- * Folders are made one inside the other through descriptors that refuse
- * symbolic links, so a link on an entry's path is never followed; destDir
- * itself is taken as given. An entry whose file cannot be created (a name the
- * file system refuses, a link or a file in the way) is lost alone: it stays in
- * the packing list and the call goes on.
+ * The call writes only inside destDir. Folders are made one inside the other
+ * through descriptors that refuse symbolic links, so a link on an entry's path
+ * is never followed; destDir itself is taken as given. An entry that is not
+ * written costs that entry alone and is noted in the record below, with its
+ * reason: a name that would climb out of destDir, a name the file system
+ * refuses or something in its way, a name past the folder budget, a name cut
+ * by the end of the file, or the record's own name.
  *
- * Returns true when the source was opened and every salvaged byte was written,
- * even when nothing was found. Returns false, with errno saying why, when:
+ * Returns true when the source was opened, every salvaged byte was written and
+ * so was the record, even when nothing was found. Returns false, with errno
+ * saying why, when:
  *   - the source cannot be opened as a regular file (the open's errno, EISDIR
  *     for a folder, EINVAL for another kind of file);
  *   - memory ran out while scanning (ENOMEM);
  *   - writing under destDir failed for want of room: ENOSPC, EDQUOT, EFBIG
  *     (the file size limit; the extraction blocks SIGXFSZ in its own thread,
  *     so the limit fails the write instead of ending the process), EIO, EROFS,
- *     EMFILE, ENFILE or ENOMEM. The salvage stops at that write: destDir then
- *     holds part of the package, which the caller should remove, and the
- *     packing list is empty, so icompress() packs nothing.
- * errno is meaningful only after a false return. Both paths are NUL-terminated
- * UTF-16.
+ *     EMFILE, ENFILE or ENOMEM;
+ *   - the record could not be written (the errno of the step that failed).
+ * On false the salvage stops: destDir then holds part of the package, which
+ * the caller should remove, and the packing list is empty, so icompress()
+ * packs nothing. errno is meaningful only after a false return. Both paths are
+ * NUL-terminated UTF-16.
  *
  * Salvage record. A file cut short is padded with zeros up to its declared
- * size, so its bytes alone do not say what was lost. Beside destDir (not in
- * it, where it would be taken for an entry), decompress() writes the file
- * "<destDir without its final slash>.plexarc-salvage" (mode 0600, created
- * afresh, never through a link) once every entry is written; it removes an
- * earlier one first, so a record present belongs to the latest salvage into
- * destDir, and none is written when the salvage fails, finds no entry, or
- * destDir has no folder above it. Writing it is best effort: without it a
- * caller knows only less. The caller removes it with destDir. ASCII text, one
- * line each:
- *     plexarc-salvage 1                      the first line, the format's version
- *     STATE KEPT/DECLARED NAME               one line per file that is not whole
- * STATE is "cut" (the data ran out or the deflate stream broke: KEPT bytes
- * decoded, then zeros up to DECLARED, as far as the write cap allows), "crc"
- * (every declared byte decoded, but their CRC-32 is not the header's) or
- * "name-cut" (the entry's name runs past the end of the file; nothing of it
- * was decoded). KEPT and DECLARED are decimal; for an entry whose sizes sit in
- * a data descriptor DECLARED is KEPT, and it is "cut" when its deflate stream
- * did not end (its CRC is not checked). NAME is the name the file was written
- * under below destDir, each byte that is a control character, a space, "%",
- * DEL or not ASCII written as "%" and two upper-case hex digits. Of two
- * entries with one name, the last written counts, as on disk. A file not
- * listed was decoded whole (its CRC matched). */
+ * size, so its bytes alone do not say what was lost. Once every entry is
+ * written, decompress() writes the file ".plexarc-salvage" at the top of
+ * destDir (destDir + that name; mode 0600, created afresh, never through a
+ * link). No entry is ever written at that name or below it, and the packing
+ * list never holds it; it goes when the caller removes destDir. A record left
+ * by an earlier salvage into destDir is removed first; none is written when
+ * the salvage finds no entry. ASCII text, one item a line, "\n" endings:
+ *     plexarc-salvage 2                 the format's version
+ *     end found  (or: end missing)      the end of central directory record
+ *                                       (with its ZIP64 record) was found and
+ *                                       the directory read where it says
+ *     STATE KEPT/DECLARED CRC NAME      one line per entry name met, and per
+ *                                       name the directory lists that was not
+ *                                       found; folder entries are not listed
+ * STATE is one of:
+ *     whole     every declared byte decoded and their CRC-32 is the writer's
+ *               (from the local header, the data descriptor or the central
+ *               directory); for a streamed deflated entry whose CRC is nowhere
+ *               to be found, its deflate stream ended (CRC then "-")
+ *     cut       its data ran out or its deflate stream broke: KEPT bytes
+ *               decoded, then zeros up to DECLARED (as far as the write cap
+ *               allows)
+ *     crc       every declared byte decoded, but their CRC-32 is not the writer's
+ *     name-cut  its name runs past the end of the file: nothing written
+ *     outside   its name would land outside destDir: not written
+ *     refused   the file system refused the name, or something stood in its
+ *               way: not written
+ *     budget    past the folder budget: not written
+ *     reserved  its name is the record's own, or lies below it: not written
+ *     absent    the central directory lists it, but no local header of it was
+ *               found (KEPT 0, DECLARED and CRC the directory's)
+ * Readers skip lines whose state they do not know. KEPT and DECLARED are
+ * decimal, 64-bit; for whole entries both are the size, for an entry whose
+ * writer gave no size DECLARED is KEPT. CRC is the writer's CRC-32 as 8
+ * lower-case hex digits, or "-" when none is known. NAME is the name as
+ * written (or as it would be written) below destDir, each byte that is a
+ * control character, a space, "%", DEL or not ASCII written as "%" and two
+ * upper-case hex digits. Of two entries with one name, the last one written
+ * counts, as on disk. */
 PLEXARC_EXPORT bool decompress(const char16_t* sourcePath, const char16_t* destDir);
 
-/* Writes a new ZIP package at path (NUL-terminated UTF-8) holding every entry
- * of the packing list in its order: a file entry for each path that opens as a
- * regular file, with its current contents, and a folder entry for each path
- * that does not. An existing file at path is replaced.
+/* Writes a new ZIP package at path (NUL-terminated UTF-8) holding the entries
+ * of the packing list in its order: a file entry for each salvaged file, and
+ * for each bookkeeping part the caller wrote, that is a regular file at the
+ * moment it is packed, with its contents then, and a folder entry for each
+ * folder entry of the package whose folder still stands. Nothing else is
+ * packed: an entry the salvage did not write, a file since removed, the
+ * salvage record. Names keep their bytes; only well-formed UTF-8 names past
+ * ASCII carry the UTF-8 flag. Entries of 4 GiB and more, packages past 4 GiB
+ * and packages of more than 65,535 entries get ZIP64 records. An existing file
+ * at path is replaced.
  *
  * Returns false when the package could not be created or written (including a
- * failure while the archive is finally written out); true otherwise. With an
- * empty packing list nothing is written and no file remains at path. */
+ * failure while the archive is finally written out); true otherwise. With
+ * nothing to pack nothing is written and no file remains at path. */
 PLEXARC_EXPORT bool icompress(const char* path);
 
 #ifdef __cplusplus
