@@ -69,6 +69,7 @@ constexpr BinaryTypeRow kBinaries[] = {
 
 constexpr FormatProfile kProfile{
     .name = "document",
+    .format = PackageFormat::kDocument,
     .extensionKeywords = kKeywords,
     .partTable = kParts,
     .binaryTable = kBinaries,

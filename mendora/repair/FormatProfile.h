@@ -41,6 +41,7 @@ struct PackageTraits {
 
 struct FormatProfile {
     const char* name;  // "presentation", "document", "workbook"
+    PackageFormat format;
     // A name containing one of these is typed by its extension (a Default).
     std::span<const std::u16string_view> extensionKeywords;
     std::span<const PartTypeRow> partTable;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 
+#include "MainPart.h"
 #include "ParallelParts.h"
 #include "PartIndex.h"
 #include "PartTarget.h"
@@ -43,15 +44,6 @@ bool SplitRelationshipsName(const std::string& name, std::string* folder, std::s
     return true;
 }
 
-// The main parts whose lists name relationships (TrimRelationshipLists); any
-// other source part is not read again, which would cost a parse of every slide.
-bool HoldsRelationshipLists(const std::string& part) {
-    static constexpr std::string_view kMainParts[] = {"presentation.xml", "workbook.xml"};
-    const std::string lower = LowerAscii(part);
-    const std::string_view file = std::string_view(lower).substr(lower.rfind('/') + 1);
-    return std::find(std::begin(kMainParts), std::end(kMainParts), file) != std::end(kMainParts);
-}
-
 bool IsExternal(const tinyxml2::XMLElement& relationship) {
     const char* mode = relationship.Attribute("TargetMode");
     return mode != nullptr && ::strcasecmp(mode, "External") == 0;
@@ -70,18 +62,21 @@ Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const
     for (tinyxml2::XMLElement* rel = root->FirstChildElement(); rel != nullptr;) {
         tinyxml2::XMLElement* next = rel->NextSiblingElement();
         const char* target = rel->Attribute("Target");
-        const std::string part = target == nullptr || IsExternal(*rel)
-                                     ? std::string()
-                                     : ResolvePartTarget(folder, target);
-        if (!part.empty()) {
-            const auto stored = parts.Find(part);
-            if (!stored) {
-                const char* id = rel->Attribute("Id");
-                result.removedIds.insert(id != nullptr ? id : "");
+        const bool internal = target != nullptr && !IsExternal(*rel);
+        const std::string part = internal ? ResolvePartTarget(folder, target) : std::string();
+        // A target no part can bear leads nowhere, as one to a lost part does.
+        const bool noPart = internal && TargetNamesNoPart(folder, target);
+        const auto stored = noPart || part.empty() ? std::nullopt : parts.Find(part);
+        if (noPart || (!part.empty() && !stored)) {
+            const char* id = rel->Attribute("Id");
+            result.removedIds.insert(id != nullptr ? id : "");
+            if (!noPart) {
                 result.missingTargets.insert(part);
-                root->DeleteChild(rel);
-                result.changed = true;
-            } else if (*stored != part) {
+            }
+            root->DeleteChild(rel);
+            result.changed = true;
+        } else if (stored) {
+            if (*stored != part) {
                 const std::string_view whole(target);
                 const size_t hash = whole.find('#');
                 rel->SetAttribute(
@@ -100,8 +95,8 @@ Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const
 
 // One relationships part: pruned and rewritten, then its source part's lists
 // trimmed. What happened goes to `outcome`, which this thread alone writes.
-void PruneOne(const std::string& workDir, const std::string& name, const PartIndex& parts,
-              PartRelationshipsOutcome* outcome) {
+void PruneOne(const std::string& mainPart, const std::string& workDir, const std::string& name,
+              const PartIndex& parts, PartRelationshipsOutcome* outcome) {
     std::string folder, source;
     if (!SplitRelationshipsName(name, &folder, &source)) {
         return;  // by its name alone: every other part is left unopened
@@ -138,7 +133,7 @@ void PruneOne(const std::string& workDir, const std::string& name, const PartInd
         outcome->repointed.push_back(name);
     }
     const auto sourcePart = parts.Find(source);
-    if (!pruned.removedIds.empty() && sourcePart && HoldsRelationshipLists(*sourcePart)) {
+    if (!pruned.removedIds.empty() && sourcePart && LowerAscii(*sourcePart) == mainPart) {
         const TrimOutcome trim =
             TrimRelationshipLists(workDir + *sourcePart, pruned.removedIds, &err);
         if (trim == TrimOutcome::kTrimmed) {
@@ -154,11 +149,13 @@ void PruneOne(const std::string& workDir, const std::string& name, const PartInd
 PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file) {
     const PartIndex parts(file);
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);
+    const std::string mainPart = LowerAscii(
+        file.outcome.mainPartName.empty() ? FindMainPart(file) : file.outcome.mainPartName);
     // Each relationships part has its own source part, so the parts can be
     // handled on every processor at once; the outcomes are joined in list order.
     std::vector<PartRelationshipsOutcome> each(file.partList.size());
     ForEachPart(file.partList.size(), [&](size_t i) {
-        PruneOne(workDir, platform::Utf16ToUtf8(file.partList[i]), parts, &each[i]);
+        PruneOne(mainPart, workDir, platform::Utf16ToUtf8(file.partList[i]), parts, &each[i]);
     });
     PartRelationshipsOutcome outcome;
     for (PartRelationshipsOutcome& one : each) {

@@ -1,4 +1,4 @@
-// SalvageNotes.cpp -- parse the salvage record that sits beside the workspace
+// SalvageNotes.cpp -- parse the salvage record at the top of the workspace
 #include "SalvageNotes.h"
 
 #include <unistd.h>
@@ -12,12 +12,33 @@
 namespace mendora {
 namespace {
 
+struct StateWord {
+    std::string_view word;
+    SalvageNote::State state;
+    const char* notWritten;  // the reason a part is not in the copy, or ""
+};
+
+constexpr StateWord kStates[] = {
+    {"whole", SalvageNote::kWhole, ""},
+    {"cut", SalvageNote::kCut, ""},
+    {"crc", SalvageNote::kCrc, ""},
+    {"name-cut", SalvageNote::kNameCut, "its name runs past the end of the file"},
+    {"outside", SalvageNote::kOutside, "its name would land outside the package's folder"},
+    {"refused", SalvageNote::kRefused, "the file system refused its name"},
+    {"budget", SalvageNote::kBudget, "it needed more folders than a package may make"},
+    {"reserved", SalvageNote::kReserved, "its name is reserved for the salvage's record"},
+    {"absent", SalvageNote::kAbsent, ""},
+};
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
     if (c >= 'A' && c <= 'F') {
         return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
     }
     return -1;
 }
@@ -41,61 +62,118 @@ bool Unescape(const std::string& escaped, std::string* name) {
     return !name->empty();
 }
 
-bool ParseState(const std::string& word, SalvageNote::State* state) {
-    if (word == "cut") {
-        *state = SalvageNote::kCut;
-    } else if (word == "crc") {
-        *state = SalvageNote::kCrc;
-    } else if (word == "name-cut") {
-        *state = SalvageNote::kNameCut;
-    } else {
+const StateWord* FindState(const std::string& word) {
+    for (const StateWord& row : kStates) {
+        if (row.word == word) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// "1a2b3c4d" or "-".
+bool ParseCrc(const std::string& word, std::optional<uint32_t>* crc) {
+    if (word == "-") {
+        crc->reset();
+        return true;
+    }
+    if (word.size() != 8) {
         return false;
     }
+    uint32_t value = 0;
+    for (const char c : word) {
+        const int digit = HexDigit(c);
+        if (digit < 0) {
+            return false;
+        }
+        value = value << 4 | uint32_t(digit);
+    }
+    *crc = value;
+    return true;
+}
+
+// "STATE KEPT/DECLARED CRC NAME"; false for a line this reader does not take.
+bool ParseLine(const std::string& line, std::string* name, SalvageNote* note) {
+    std::istringstream fields(line);
+    std::string word, sizes, crc, escaped, extra;
+    unsigned long long kept = 0, declared = 0;
+    char end = 0;
+    if (!(fields >> word >> sizes >> crc >> escaped) || (fields >> extra)) {
+        return false;
+    }
+    const StateWord* state = FindState(word);
+    if (state == nullptr ||
+        std::sscanf(sizes.c_str(), "%llu/%llu%c", &kept, &declared, &end) != 2 ||
+        !ParseCrc(crc, &note->crc) || !Unescape(escaped, name)) {
+        return false;
+    }
+    note->state = state->state;
+    note->kept = kept;
+    note->declared = declared;
     return true;
 }
 
 }  // namespace
 
-std::string SalvageRecordOf(const std::u16string& workDir) {
-    std::string folder = platform::Utf16ToUtf8(workDir);
-    while (!folder.empty() && folder.back() == '/') {
-        folder.pop_back();
+const char* NotWrittenReason(SalvageNote::State state) {
+    for (const StateWord& row : kStates) {
+        if (row.state == state) {
+            return row.notWritten;
+        }
     }
-    return folder.empty() ? std::string() : folder + ".plexarc-salvage";
+    return "";
+}
+
+const SalvageNote* SalvageRecord::Find(const std::u16string& name) const {
+    const auto found = notes.find(name);
+    return found == notes.end() ? nullptr : &found->second;
+}
+
+bool SalvageRecord::Damaged() const {
+    if (!found || !endFound) {
+        return true;
+    }
+    for (const auto& [name, note] : notes) {
+        if (note.state != SalvageNote::kWhole) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string SalvageRecordOf(const std::u16string& workDir) {
+    return platform::Utf16ToUtf8(workDir) +
+           platform::Utf16ToUtf8(std::u16string(kSalvageRecordName));
 }
 
 void RemoveSalvageNotes(const std::u16string& workDir) {
-    const std::string record = SalvageRecordOf(workDir);
-    if (!record.empty()) {
-        ::unlink(record.c_str());  // best effort: ENOENT when no salvage ran
-    }
+    ::unlink(SalvageRecordOf(workDir).c_str());  // best effort: ENOENT when no salvage ran
 }
 
-std::unordered_map<std::u16string, SalvageNote> ReadSalvageNotes(const std::u16string& workDir) {
-    std::unordered_map<std::u16string, SalvageNote> notes;
-    const std::string record = SalvageRecordOf(workDir);
-    const auto text = record.empty() ? std::nullopt : platform::ReadWholeFile(record);
-    if (!text || !text->starts_with("plexarc-salvage 1\n")) {
-        return notes;
+SalvageRecord ReadSalvageRecord(const std::u16string& workDir) {
+    SalvageRecord record;
+    const std::optional<std::string> text = platform::ReadWholeFile(SalvageRecordOf(workDir));
+    if (!text || !text->starts_with("plexarc-salvage 2\n")) {
+        return record;
     }
+    record.found = true;
     std::istringstream lines(*text);
     std::string line;
     std::getline(lines, line);
     while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string word, sizes, escaped, name;
-        SalvageNote note;
-        unsigned long long kept = 0, declared = 0;
-        if (!(fields >> word >> sizes >> escaped) || !ParseState(word, &note.state) ||
-            std::sscanf(sizes.c_str(), "%llu/%llu", &kept, &declared) != 2 ||
-            !Unescape(escaped, &name)) {
+        if (line == "end found" || line == "end missing") {
+            record.endFound = line == "end found";
             continue;
         }
-        note.kept = kept;
-        note.declared = declared;
-        notes[platform::Utf8ToUtf16(name)] = note;
+        std::string name;
+        SalvageNote note;
+        if (ParseLine(line, &name, &note)) {
+            // Of two lines for one name, the last counts, as the last entry
+            // does on disk.
+            record.notes[platform::Utf8ToUtf16(name)] = note;
+        }
     }
-    return notes;
+    return record;
 }
 
 }  // namespace mendora
