@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "PrepareXmlTail.h"
+#include "XmlEncoding.h"
 #include "XmlWellFormed.h"
 #include "platform/Files.h"
 
@@ -59,7 +60,7 @@ XmlPartOutcome MendXmlFile(const std::string& path, const MendLimits& limits) {
     if (!bytes) {
         return Failed(outcome, "cannot read " + path);
     }
-    outcome.bytesRead = PrepareXmlTail(*bytes, DetectXmlTextForm(*bytes)).size();
+    outcome.bytesRead = PrepareXmlTail(XmlPartAsUtf8(*bytes)).size();
     std::string mended;
     if (!MendXmlPart(*bytes, &mended, &outcome.note, limits)) {
         return LeaveOut(outcome, path);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,15 @@ struct XmlCheckLimits {
     bool namespaces = true;
 };
 
+class Utf8Converter;
+
 // One pass over a document fed in pieces of any size, as they are read or
 // decoded. Namespace-aware unless the limits say otherwise, as every reader of
 // a package is: an unbound prefix is an error. A document type declaration is an error too
 // (packages may not carry one), so no entity but the predefined ones and character references can
-// appear, and nothing outside the document is ever read.
+// appear, and nothing outside the document is ever read. The document is read in the
+// encoding it declares (XmlEncoding.h): one that is well-formed in an encoding readers know
+// passes, whatever its bytes are as UTF-8.
 class CheckXmlStream {
 public:
     explicit CheckXmlStream(XmlCheckLimits limits = {});
@@ -46,9 +51,17 @@ private:
     static void XMLCALL OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*,
                                   int);
     bool Parse(const char* data, size_t length, bool last);
+    bool Pass(const char* data, size_t length, bool last);
+    bool Sniff(const char* data, size_t length, bool last);
     void Stop(const std::string& why);
 
     XML_Parser parser_;
+    // The first bytes, until they tell the document's encoding.
+    std::string head_;
+    bool sniffed_ = false;
+    std::unique_ptr<Utf8Converter> converter_;  // for an encoding expat does not read
+    std::string encoding_;
+    std::string converted_;
     XmlCheckLimits limits_;
     uint64_t fed_ = 0;
     unsigned depth_ = 0;
