@@ -96,6 +96,11 @@ FileFate MendOne(const std::string& path, const std::u16string& name, const Salv
     if (IsStrictXmlFile(path, nullptr, XmlNamespaces::kIgnored)) {
         return {};
     }
+    // The mend holds the part in memory, a few times over: so many bytes are
+    // in flight at once across the process, whatever the threads.
+    const platform::UniqueFd fd = platform::OpenRegularFile(path);
+    const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
+    const PartBytesInFlight hold(uint64_t(size.value_or(0)));
     const XmlPartOutcome mend = MendXmlFile(path);
     switch (mend.fate) {
         case XmlPartFate::kLeftOut:
@@ -116,13 +121,18 @@ ContentPartsOutcome MendContentParts(COfficeFile& file) {
     // Checking every XML part is the cost of this step: the parts are
     // checked on every processor at once, each by its own streaming parser.
     std::vector<FileFate> fates(file.partList.size());
-    ForEachPart(file.partList.size(), [&](size_t i) {
+    const auto failures = ForEachPart(file.partList.size(), [&](size_t i) {
         const std::u16string& name = file.partList[i];
         if (IsBookkeepingName(name)) {
             return;
         }
         fates[i] = MendOne(workDir + platform::Utf16ToUtf8(name), name, record.Find(name));
     });
+    // A part whose step failed part way is in no known state: it goes.
+    for (const PartJobFailure& failure : failures) {
+        ::unlink((workDir + platform::Utf16ToUtf8(file.partList[failure.index])).c_str());
+        fates[failure.index] = {Fate::kLeftOut, "the repair failed on it: " + failure.what};
+    }
     std::vector<std::u16string> kept;
     kept.reserve(file.partList.size());
     for (size_t i = 0; i < fates.size(); ++i) {

@@ -29,6 +29,10 @@ constexpr int kParseOptions = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NO
 
 struct MendState {
     XmlMendWriter writer;
+    // Reused from element to element.
+    std::vector<XmlMendWriter::Namespace> namespaces;
+    std::vector<XmlMendWriter::Attribute> attributes;
+    bool started = false;  // the parse began: its input was set up
     size_t errors = 0;
     size_t maxErrors = 0;
     std::string firstError;
@@ -107,14 +111,14 @@ void XMLCALL OnStart(void* ctx, const xmlChar* local, const xmlChar* prefix, con
     // in the part, and the document type goes.
     attributeCount -= defaulted;
     Guarded(ctx, [&](MendState& state) {
-        std::vector<XmlMendWriter::Namespace> declared;
-        declared.reserve(size_t(namespaceCount));
+        std::vector<XmlMendWriter::Namespace>& declared = state.namespaces;
+        declared.clear();
         for (int i = 0; i < namespaceCount; ++i) {
             declared.push_back({Text(namespaces[2 * i]), Text(namespaces[2 * i + 1]),
                                 namespaces[2 * i] != nullptr});
         }
-        std::vector<XmlMendWriter::Attribute> attrs;
-        attrs.reserve(size_t(attributeCount));
+        std::vector<XmlMendWriter::Attribute>& attrs = state.attributes;
+        attrs.clear();
         for (int i = 0; i < attributeCount; ++i) {
             const xmlChar* const* a = attributes + 5 * i;
             attrs.push_back({Text(a[0]), Text(a[1]), a[1] != nullptr,
@@ -147,6 +151,11 @@ void XMLCALL OnInstruction(void* ctx, const xmlChar* target, const xmlChar* data
     }
 }
 
+void XMLCALL OnStartDocument(void* ctx) {
+    State(ctx).started = true;
+    xmlSAX2StartDocument(ctx);
+}
+
 // An entity reference names an entity whose declaration is gone: dropped.
 void XMLCALL OnReference(void*, const xmlChar*) {}
 
@@ -162,6 +171,7 @@ void Stream(xmlSAXHandler& sax) {
     sax.elementDecl = nullptr;
     sax.notationDecl = nullptr;
     sax.resolveEntity = nullptr;
+    sax.startDocument = &OnStartDocument;
     sax.startElement = nullptr;
     sax.endElement = nullptr;
     sax.startElementNs = &OnStart;
@@ -189,7 +199,7 @@ bool Fail(std::string* why, const std::string& reason) {
 }  // namespace
 
 bool MendXmlPart(std::string_view decoded, std::string* mended, std::string* why,
-                 const MendLimits& limits) {
+                 const MendLimits& limits, size_t* readable) {
     mended->clear();
     if (decoded.size() > limits.maxInputBytes || decoded.size() > size_t(INT_MAX)) {
         return Fail(why, "too large to mend (" + std::to_string(decoded.size()) + " bytes)");
@@ -203,15 +213,22 @@ bool MendXmlPart(std::string_view decoded, std::string* mended, std::string* why
         // Whatever its encoding, the part is read as UTF-8 from here on, by
         // one path: its tail closed and its crowded start tags cut alike.
         const std::string text = PrepareXmlTail(XmlPartAsUtf8(decoded));
+        if (readable != nullptr) {
+            *readable = text.size();
+        }
         const std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
         if (ctxt == nullptr || ctxt->sax == nullptr) {
             return Fail(why, "out of memory");
         }
         Stream(*ctxt->sax);
         ctxt->_private = &state;
-        xmlFreeDoc(xmlCtxtReadMemory(ctxt.get(), text.data(), int(text.size()), nullptr, "UTF-8",
+        xmlFreeDoc(xmlCtxtReadMemory(ctxt.get(), text.data(), int(text.size()), nullptr, nullptr,
                                      kParseOptions));
         standalone = ctxt->standalone == 1;
+        // libxml2 copies the text before it parses; when that fails it says
+        // nothing, and nothing begins.
+        state.outOfMemory = state.outOfMemory || ctxt->errNo == XML_ERR_NO_MEMORY ||
+                            (!state.started && state.errors == 0 && !text.empty());
         if (!state.outOfMemory) {
             out = state.writer.Finish(standalone);
         }

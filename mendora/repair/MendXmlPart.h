@@ -33,7 +33,9 @@ struct MendLimits {
 // that are not XML, a part too large to mend) or memory ran out while it was
 // mended; the caller then leaves the part out. The result always passes
 // IsWellFormedXmlText.
+// `readable`, when given, is set to the bytes of UTF-8 text the parser was
+// given (what could be read of the part as text).
 bool MendXmlPart(std::string_view decoded, std::string* mended, std::string* why = nullptr,
-                 const MendLimits& limits = {});
+                 const MendLimits& limits = {}, size_t* readable = nullptr);
 
 }  // namespace mendora

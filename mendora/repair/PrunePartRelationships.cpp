@@ -109,6 +109,7 @@ void PruneOne(const std::string& mainPart, const std::string& workDir, const std
     if (!size || *size > kMaxXmlBytes) {
         return;
     }
+    const PartBytesInFlight hold(uint64_t(*size));
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile((workDir + name).c_str()) != tinyxml2::XML_SUCCESS ||
         doc.RootElement() == nullptr) {
@@ -154,9 +155,13 @@ PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file) {
     // Each relationships part has its own source part, so the parts can be
     // handled on every processor at once; the outcomes are joined in list order.
     std::vector<PartRelationshipsOutcome> each(file.partList.size());
-    ForEachPart(file.partList.size(), [&](size_t i) {
+    const auto failures = ForEachPart(file.partList.size(), [&](size_t i) {
         PruneOne(mainPart, workDir, platform::Utf16ToUtf8(file.partList[i]), parts, &each[i]);
     });
+    for (const PartJobFailure& failure : failures) {
+        each[failure.index].failed.push_back(platform::Utf16ToUtf8(file.partList[failure.index]) +
+                                             ": " + failure.what);
+    }
     PartRelationshipsOutcome outcome;
     for (PartRelationshipsOutcome& one : each) {
         for (auto [from, to] : {std::pair{&one.pruned, &outcome.pruned},

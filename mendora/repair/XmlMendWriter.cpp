@@ -64,12 +64,12 @@ bool HasColon(std::string_view text) {
     return text.find(':') != std::string_view::npos;
 }
 
-std::string QName(std::string_view prefix, bool hasPrefix, std::string_view local) {
-    std::string name;
+void AppendQName(std::string& out, std::string_view prefix, bool hasPrefix,
+                 std::string_view local) {
     if (hasPrefix) {
-        name.append(prefix).append(":");
+        out.append(prefix).append(":");
     }
-    return name.append(local);
+    out.append(local);
 }
 
 bool IsReservedTarget(std::string_view target) {
@@ -109,9 +109,10 @@ void XmlMendWriter::Start(std::string_view local, std::string_view prefix, bool 
         return;
     }
     rootStarted_ = true;
-    std::string name = QName(prefix, hasPrefix, local);
     out_ += '<';
-    out_ += name;
+    const size_t nameAt = out_.size();
+    AppendQName(out_, prefix, hasPrefix, local);
+    const size_t nameLength = out_.size() - nameAt;
     for (const Namespace& ns : namespaces) {
         if (ns.hasPrefix && HasColon(ns.prefix)) {
             continue;
@@ -131,13 +132,13 @@ void XmlMendWriter::Start(std::string_view local, std::string_view prefix, bool 
             continue;
         }
         out_ += ' ';
-        out_ += QName(a.prefix, a.hasPrefix, a.local);
+        AppendQName(out_, a.prefix, a.hasPrefix, a.local);
         out_ += "=\"";
         AppendEscaped(out_, ParsedValue(a.value), true);
         out_ += '"';
     }
     out_ += '>';
-    open_.push_back({std::move(name), out_.size()});
+    open_.push_back({nameAt, nameLength, out_.size()});
 }
 
 void XmlMendWriter::End() {
@@ -148,13 +149,15 @@ void XmlMendWriter::End() {
     if (open_.empty()) {
         return;
     }
-    const Open element = std::move(open_.back());
+    const Open element = open_.back();
     open_.pop_back();
     if (out_.size() == element.afterStart) {
         out_.back() = '/';
         out_ += '>';
     } else {
-        out_.append("</").append(element.name).append(">");
+        out_ += "</";
+        out_.append(out_, element.nameAt, element.nameLength);
+        out_ += '>';
     }
     rootEnded_ = open_.empty();
 }

@@ -56,10 +56,11 @@ private:
     bool rootStarted_ = false;
     bool rootEnded_ = false;
     size_t skipDepth_ = 0;  // inside an element left out
-    // Per open element written: its name as written, and where its start
-    // tag's ">" stands (so an element that wrote nothing becomes "<x/>").
+    // Per open element written: where its name stands in the text written
+    // (its end tag copies it from there), and where its start tag's ">"
+    // stands (so an element that wrote nothing becomes "<x/>").
     struct Open {
-        std::string name;
+        size_t nameAt, nameLength;
         size_t afterStart;
     };
     std::vector<Open> open_;
