@@ -16,6 +16,7 @@
 #include "Interrupts.h"
 #include "Progress.h"
 #include "ResultRecord.h"
+#include "TestGate.h"
 
 namespace mendora::cli {
 namespace {
@@ -65,6 +66,7 @@ StartOutcome StartChildJob(const RepairJob& job, const std::vector<ChildJob>& ot
         return StartOutcome::kInterrupted;
     }
     const pid_t parent = ::getpid();
+    NoteJobStart();
     const pid_t pid = ::fork();
     if (pid == 0) {
         readEnd = platform::UniqueFd();

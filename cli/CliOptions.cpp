@@ -54,10 +54,9 @@ bool ParseJobCount(const std::string& text, unsigned* count) {
     return *count > 0;
 }
 
+// "in/deck.pptx/" names the file "deck.pptx" too.
 std::string BaseName(const std::string& path) {
-    const std::string trimmed = platform::WithoutTrailingSeparators(path);
-    const size_t slash = trimmed.find_last_of('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    return std::string(platform::FileNameOf(platform::WithoutTrailingSeparators(path)));
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // MendoraCli_test.cpp -- mendora-cli end to end on small damaged packages
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -188,11 +187,9 @@ TEST(MendoraCli, FailedRunLeavesAnExistingOutputAndNoLitter) {
     ASSERT_TRUE(platform::WriteWholeFile(dir / "o.pptx", "previous result"));
     EXPECT_EQ(RunCli({"repair", dir / "empty.pptx", dir / "o.pptx"}, dir.Path()).status, 6);
     EXPECT_EQ(platform::ReadWholeFile(dir / "o.pptx"), "previous result");
-    DIR* d = ::opendir(dir.Path().c_str());
-    while (const dirent* e = ::readdir(d)) {
-        EXPECT_EQ(std::string(e->d_name).find(".mendora-"), std::string::npos) << e->d_name;
+    for (const std::string& name : testing::FolderNames(dir.Path())) {
+        EXPECT_EQ(name.find(".mendora-"), std::string::npos) << name;
     }
-    ::closedir(d);
 }
 
 // The run under a file size limit of `limitBytes`, with SIGXFSZ as a shell
@@ -243,11 +240,9 @@ TEST(MendoraCli, WorkspaceOutOfRoomFailsWithTheReasonAndKeepsTheOutput) {
     EXPECT_NE(run.err.find("cannot salvage into"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
     EXPECT_EQ(platform::ReadWholeFile(dir / "o.pptx"), "previous result");
-    DIR* d = ::opendir(dir.Path().c_str());
-    while (const dirent* e = ::readdir(d)) {
-        EXPECT_EQ(std::string(e->d_name).find(".mendora-"), std::string::npos) << e->d_name;
+    for (const std::string& name : testing::FolderNames(dir.Path())) {
+        EXPECT_EQ(name.find(".mendora-"), std::string::npos) << name;
     }
-    ::closedir(d);
 }
 
 // A report that cannot be written is a failure, whatever the repairs did.

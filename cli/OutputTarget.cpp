@@ -9,19 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Text.h"
+
 namespace mendora::cli {
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path walk
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    return path.substr(path.find_last_of('/') + 1);
-}
 
 std::string RealPath(const std::string& path) {
     char resolved[PATH_MAX];
@@ -29,7 +22,7 @@ std::string RealPath(const std::string& path) {
 }
 
 bool IsUnderProc(const std::string& path) {
-    const std::string folder = RealPath(FolderOf(path));
+    const std::string folder = RealPath(platform::FolderOf(path));
     return folder == "/proc" || folder.rfind("/proc/", 0) == 0;
 }
 
@@ -48,7 +41,7 @@ bool LeadsThroughProc(const std::string& output) {
             return false;
         }
         const std::string next(target, size_t(n));
-        step = next[0] == '/' ? next : FolderOf(step) + "/" + next;
+        step = next[0] == '/' ? next : platform::FolderOf(step) + "/" + next;
     }
     return false;
 }
@@ -71,8 +64,10 @@ std::string ResolvedPath(const std::string& path) {
     if (!resolved.empty()) {
         return resolved;
     }
-    const std::string folder = RealPath(FolderOf(path));
-    return folder.empty() ? "" : (folder == "/" ? "" : folder) + "/" + NameOf(path);
+    const std::string folder = RealPath(platform::FolderOf(path));
+    return folder.empty()
+               ? ""
+               : (folder == "/" ? "" : folder) + "/" + std::string(platform::FileNameOf(path));
 }
 
 std::optional<OutputTarget> ResolveOutput(const std::string& output, std::string* err) {

@@ -2,7 +2,6 @@
 #include "ParallelRepairs.h"
 
 #include <poll.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,16 +48,6 @@ void CollectFromChildren(const std::vector<RepairJob>& jobs, std::vector<ChildJo
 }
 
 }  // namespace
-
-unsigned UsableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
-        return unsigned(CPU_COUNT(&set));
-    }
-    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return online > 0 ? unsigned(online) : 1;
-}
 
 int RepairInChildren(const std::vector<RepairJob>& jobs, unsigned parallel,
                      const std::function<void(const RepairResult&)>& deliver) {

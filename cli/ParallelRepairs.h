@@ -22,7 +22,4 @@ namespace mendora::cli {
 int RepairInChildren(const std::vector<RepairJob>& jobs, unsigned parallel,
                      const std::function<void(const RepairResult&)>& deliver);
 
-// The processors this process may run on (its affinity mask), at least 1.
-unsigned UsableProcessors();
-
 }  // namespace mendora::cli

@@ -14,66 +14,18 @@
 #include <sstream>
 
 #include "platform/Files.h"
+#include "platform/Processors.h"
 #include "platform/testing/ScratchFolder.h"
 #include "testing/CliRun.h"
+#include "testing/Gate.h"
 
 namespace mendora::cli {
 namespace {
 
 using testing::CliRun;
-
-// Waits for a condition for up to 30 s; the limit only keeps a broken build
-// from hanging the suite, no result depends on it.
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 3000; ++i) {
-        if (condition()) {
-            return true;
-        }
-        ::usleep(10000);
-    }
-    return condition();
-}
-
-// True once a process is gone or a zombie: it has run to its end.
-bool HasEnded(pid_t pid) {
-    const auto stat = platform::ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) {
-        return true;
-    }
-    const size_t paren = stat->rfind(')');
-    return paren != std::string::npos && stat->size() > paren + 2 && (*stat)[paren + 2] == 'Z';
-}
-
-// The runs' gate (TestGate.h): with MENDORA_CLI_TEST_GATE naming a folder,
-// each run of mendora-cli writes its pid to "<input name>.started" there once
-// its staging folder exists, and waits for "<input name>.go".
-class Gate {
-public:
-    explicit Gate(std::string folder) : folder_(std::move(folder)) {
-        platform::MakeFolder(folder_);
-        ::setenv("MENDORA_CLI_TEST_GATE", folder_.c_str(), 1);
-    }
-    ~Gate() { ::unsetenv("MENDORA_CLI_TEST_GATE"); }
-    Gate(const Gate&) = delete;
-    Gate& operator=(const Gate&) = delete;
-
-    bool Started(const std::string& name) const {
-        return platform::IsRegularFile(folder_ + "/" + name + ".started");
-    }
-    bool WaitStarted(const std::string& name) const {
-        return WaitFor([&] { return Started(name); });
-    }
-    pid_t Pid(const std::string& name) const {
-        return pid_t(std::atoi(
-            platform::ReadWholeFile(folder_ + "/" + name + ".started").value_or("0").c_str()));
-    }
-    void Open(const std::string& name) const {
-        platform::WriteWholeFile(folder_ + "/" + name + ".go", "");
-    }
-
-private:
-    std::string folder_;
-};
+using testing::Gate;
+using testing::HasEnded;
+using testing::WaitFor;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -107,11 +59,11 @@ TEST_F(ParallelBatch, RunsNAtOnceAndReportsInInputOrder) {
     const Gate gate(dir_ / "gate");
     const pid_t cli = testing::StartCli(Args("2"), dir_.Path());
     ASSERT_TRUE(gate.WaitStarted("a.pptx") && gate.WaitStarted("b.pptx"));
-    ::usleep(200000);  // room for a wrong third job to start; a right build waits regardless
-    EXPECT_FALSE(gate.Started("c.pptx")) << "more than two jobs at once";
     gate.Open("c.pptx");
-    gate.Open("b.pptx");
+    const int64_t bLetGo = gate.Open("b.pptx");
     ASSERT_TRUE(gate.WaitStarted("c.pptx"));
+    // While a and b were held, c had no place: it was started after b ended.
+    EXPECT_GT(gate.StartTime("c.pptx"), bLetGo) << "more than two jobs at once";
     const pid_t c = gate.Pid("c.pptx");
     ASSERT_TRUE(WaitFor([&] { return HasEnded(c); }));
     EXPECT_TRUE(platform::IsRegularFile(dir_ / "out/c.pptx"));
@@ -213,7 +165,7 @@ private:
 TEST_F(ParallelBatch, DefaultJobCountIsTheProcessorsAllowed) {
     for (const int processors : {1, 2}) {
         SCOPED_TRACE(processors);
-        if (processors > int(UsableProcessors())) {
+        if (processors > int(platform::UsableProcessors())) {
             continue;  // a one-processor machine checks the first case only
         }
         const Gate gate(dir_ / ("gate" + std::to_string(processors)));
@@ -227,13 +179,16 @@ TEST_F(ParallelBatch, DefaultJobCountIsTheProcessorsAllowed) {
         }
         ASSERT_TRUE(gate.WaitStarted("a.pptx"));
         if (processors == 1) {
-            ::usleep(200000);  // room for a wrong second job to start
-            EXPECT_FALSE(gate.Started("b.pptx")) << "two jobs at once on one processor";
             EXPECT_EQ(gate.Pid("a.pptx"), cli) << "one by one runs in mendora-cli itself";
+            const int64_t aLetGo = gate.Open("a.pptx");
+            ASSERT_TRUE(gate.WaitStarted("b.pptx"));
+            EXPECT_GT(gate.StartTime("b.pptx"), aLetGo) << "two jobs at once on one processor";
+            EXPECT_EQ(gate.Pid("b.pptx"), cli);
         } else {
             ASSERT_TRUE(gate.WaitStarted("b.pptx"));
             EXPECT_NE(gate.Pid("a.pptx"), cli);
             EXPECT_NE(gate.Pid("b.pptx"), cli);
+            EXPECT_LT(gate.StartTime("b.pptx"), gate.Open("a.pptx")) << "both at once";
         }
         gate.Open("a.pptx");
         gate.Open("b.pptx");

@@ -20,6 +20,7 @@
 #include "StagedOutput.h"
 #include "TestGate.h"
 #include "platform/Files.h"
+#include "platform/Text.h"
 #include "platform/Utf16.h"
 #include "plexarc/plexarc.h"
 
@@ -47,11 +48,6 @@ bool WorkspaceRanOut(int error) {
         }
     }
     return false;
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The repairer's own word on a bookkeeping part. False, with the reason
@@ -156,7 +152,7 @@ void Repair(const RepairJob& job, Progress& progress, RepairResult* result) {
     if (!target) {
         return;
     }
-    SweepStagedLeftovers(FolderOf(target->path));
+    SweepStagedLeftovers(platform::FolderOf(target->path));
     RunWorkspace workspace;
     StagedOutput staged;
     if (!workspace.Create(&result->error) || !staged.Create(target->path, &result->error)) {

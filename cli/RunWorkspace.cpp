@@ -1,7 +1,6 @@
 // RunWorkspace.cpp -- create, lock and remove the workspaces of command-line runs
 #include "RunWorkspace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -13,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "DeleteFolderContents.h"
+#include "platform/FolderList.h"
 #include "platform/PrivateTemp.h"
-#include "platform/Utf16.h"
+#include "platform/RemoveTree.h"
 
 namespace mendora::cli {
 namespace {
@@ -32,8 +31,7 @@ bool LockLinkedFile(int fd) {
 }
 
 void RemoveWorkspace(const std::string& path) {
-    mendora::DeleteFolderContents(platform::Utf8ToUtf16(path + "/"));
-    ::rmdir(path.c_str());
+    platform::RemoveTree(path);
 }
 
 // Earlier versions named a workspace "cli-<pid>-XXXXXX" and made no lock; for
@@ -114,20 +112,10 @@ bool RunWorkspace::Create(std::string* err) {
 }
 
 void RemoveAbandonedWorkspaces(const std::string& privateTemp) {
-    DIR* dir = ::opendir(privateTemp.c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, kPrefix, sizeof kPrefix - 1) == 0) {
-            names.push_back(entry->d_name);
-        }
-    }
-    ::closedir(dir);
-    for (const std::string& name : names) {
+    const auto names = platform::ListFolder(privateTemp, platform::NameOrder::kAsListed);
+    for (const std::string& name : names.value_or(std::vector<std::string>{})) {
         const std::string path = privateTemp + name;
-        if (!platform::IsFolder(path)) {
+        if (name.rfind(kPrefix, 0) != 0 || !platform::IsFolder(path)) {
             continue;
         }
         // Held while the folder is removed, so a run starting in it meanwhile

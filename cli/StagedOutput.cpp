@@ -1,7 +1,6 @@
 // StagedOutput.cpp -- the staging folder beside the output, its commit and its sweep
 #include "StagedOutput.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +10,9 @@
 #include <cstring>
 
 #include "Interrupts.h"
+#include "platform/FolderList.h"
+#include "platform/Text.h"
+#include "platform/Umask.h"
 
 namespace mendora::cli {
 
@@ -21,11 +23,6 @@ namespace {
 constexpr char kPackageName[] = "package";
 constexpr size_t kSuffixLength = 6;  // mkdtemp's and libzip's XXXXXX
 constexpr int kAttempts = 8;
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool IsSuffix(const char* text) {
     size_t n = 0;
@@ -60,25 +57,19 @@ bool LockLinkedFolder(int fd) {
 
 // True when every entry is a regular file with one of the packer's names.
 bool HoldsOnlyPackerFiles(int folderFd) {
-    DIR* dir = ::fdopendir(::dup(folderFd));
-    if (dir == nullptr) {
+    const auto names = platform::ListFolder(folderFd, platform::NameOrder::kAsListed);
+    if (!names) {
         return false;
     }
-    bool only = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
-            continue;
-        }
+    for (const std::string& name : *names) {
         struct stat st {};
-        if (!IsPackerName(entry->d_name) ||
-            ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (!IsPackerName(name.c_str()) ||
+            ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(st.st_mode)) {
-            only = false;
-            break;
+            return false;
         }
     }
-    ::closedir(dir);
-    return only;
+    return true;
 }
 
 void SweepOne(int parentFd, const std::string& path, const char* name) {
@@ -102,7 +93,7 @@ StagedOutput::~StagedOutput() {
 
 bool StagedOutput::Create(const std::string& target, std::string* err) {
     target_ = target;
-    const std::string pattern = FolderOf(target) + "/" + kStagingPrefix + "XXXXXX";
+    const std::string pattern = platform::FolderOf(target) + "/" + kStagingPrefix + "XXXXXX";
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::string folder = pattern;
         if (::mkdtemp(folder.data()) == nullptr) {
@@ -126,9 +117,7 @@ bool StagedOutput::Create(const std::string& target, std::string* err) {
 }
 
 bool StagedOutput::Commit(std::string* err) {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(package_.c_str(), 0666 & ~mask);
+    ::chmod(package_.c_str(), platform::NewFileMode());
     if (::rename(package_.c_str(), target_.c_str()) != 0) {
         *err = "cannot write " + target_ + ": " + std::strerror(errno);
         return false;
@@ -154,16 +143,16 @@ void StagedOutput::Remove() {
 }
 
 void SweepStagedLeftovers(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsStagingName(entry->d_name)) {
-            SweepOne(::dirfd(dir), folder + "/" + entry->d_name, entry->d_name);
+    // The output's folder may be reached through a link: followed, as the
+    // output is written there.
+    const platform::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto names =
+        fd.IsOpen() ? platform::ListFolder(fd.Get(), platform::NameOrder::kAsListed) : std::nullopt;
+    for (const std::string& name : names.value_or(std::vector<std::string>{})) {
+        if (IsStagingName(name.c_str())) {
+            SweepOne(fd.Get(), folder + "/" + name, name.c_str());
         }
     }
-    ::closedir(dir);
 }
 
 }  // namespace mendora::cli

@@ -3,33 +3,46 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 namespace mendora::cli {
 namespace {
 
 constexpr int kWaitsOf10Ms = 12000;
 
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// Inherited by a child forked after NoteJobStart: the parent's moment.
+int64_t jobStart = 0;
+
+int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
+
+void NoteJobStart() {
+    jobStart = SteadyNanoseconds();
+}
 
 void PassTestGate(const std::string& input) {
     const char* folder = std::getenv("MENDORA_CLI_TEST_GATE");
     if (folder == nullptr || *folder == '\0') {
         return;
     }
-    const std::string base = std::string(folder) + "/" + BaseName(input);
-    // Written under another name first, so the test never reads half an id.
+    const std::string base = std::string(folder) + "/" + std::string(platform::FileNameOf(input));
+    const int64_t start = jobStart != 0 ? jobStart : SteadyNanoseconds();
+    // Written under another name first, so the test never reads half a line.
     const std::string started = base + ".started";
-    if (!platform::WriteWholeFile(started + ".tmp", std::to_string(::getpid())) ||
+    if (!platform::WriteWholeFile(started + ".tmp",
+                                  std::to_string(::getpid()) + " " + std::to_string(start)) ||
         std::rename((started + ".tmp").c_str(), started.c_str()) != 0) {
         return;
     }

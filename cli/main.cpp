@@ -20,8 +20,10 @@
 #include "RepairRun.h"
 #include "Report.h"
 #include "RunWorkspace.h"
+#include "TestGate.h"
 #include "TextEscape.h"
 #include "platform/PrivateTemp.h"
+#include "platform/Processors.h"
 
 #ifndef MENDORA_VERSION
 #define MENDORA_VERSION "0"
@@ -133,6 +135,7 @@ void RepairOneByOne(const CliOptions& options,
     for (const RepairJob& job : options.jobs) {
         Progress progress(WantsProgress(options, job));
         progress.Start(TerminalText(job.input));
+        NoteJobStart();
         RepairResult result = RepairOne(job, progress);
         progress.Finish();
         deliver(result);
@@ -150,8 +153,9 @@ int RunRepairs(const CliOptions& options) {
         PrintResult(options, result);
         results.push_back(result);
     };
-    const size_t parallel = std::min<size_t>(
-        options.parallel != 0 ? options.parallel : UsableProcessors(), options.jobs.size());
+    const size_t parallel =
+        std::min<size_t>(options.parallel != 0 ? options.parallel : platform::UsableProcessors(),
+                         options.jobs.size());
     if (parallel <= 1) {
         RepairOneByOne(options, deliver);
     } else if (const int signal = RepairInChildren(options.jobs, unsigned(parallel), deliver);

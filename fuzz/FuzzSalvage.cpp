@@ -10,7 +10,6 @@
 // by a few ".." still lands inside the scratch folder, where the walk after
 // each run sees it. The walk also removes everything (links are removed, never
 // followed), so every input starts from an empty destination.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 
 #include "PackingList.h"
 #include "platform/Files.h"
+#include "platform/FolderList.h"
 #include "platform/Utf16.h"
 #include "plexarc/plexarc.h"
 
@@ -73,20 +73,11 @@ std::string PathOf(const std::vector<std::string>& descended, const std::string&
 
 // The names in the folder open as `folderFd`, without "." and "..".
 std::vector<std::string> List(int folderFd) {
-    std::vector<std::string> names;
-    DIR* dir = ::fdopendir(::dup(folderFd));
-    if (dir == nullptr) {
+    auto names = platform::ListFolder(folderFd, platform::NameOrder::kAsListed);
+    if (!names) {
         Fail("cannot list a folder of " + scratch);
     }
-    ::rewinddir(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    ::closedir(dir);
-    return names;
+    return std::move(*names);
 }
 
 // Checks what the run left below the scratch folder and removes it. The walk

@@ -1,7 +1,6 @@
 // CopyFileReplacing_test.cpp -- copies replace in one step, carry the word, spare special files
 #include "CopyFileReplacing.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -13,6 +12,7 @@
 
 #include "FileAttributes.h"
 #include "Files.h"
+#include "FolderList.h"
 #include "PendingFile.h"
 #include "testing/ScratchFolder.h"
 
@@ -22,15 +22,11 @@ namespace {
 // Names in a folder other than the ones given: leftovers of a failed copy.
 std::vector<std::string> Leftovers(const std::string& folder, std::vector<std::string> known) {
     std::vector<std::string> extra;
-    DIR* d = ::opendir(folder.c_str());
-    while (const dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != ".." &&
-            std::find(known.begin(), known.end(), name) == known.end()) {
+    for (const std::string& name : ListFolder(folder).value_or(std::vector<std::string>{})) {
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
             extra.push_back(name);
         }
     }
-    ::closedir(d);
     return extra;
 }
 

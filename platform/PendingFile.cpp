@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Text.h"
+#include "Umask.h"
+
 namespace platform {
 namespace {
 
@@ -16,17 +19,6 @@ void SetError(std::string* err, const std::string& text) {
     if (err != nullptr) {
         *err = text;
     }
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -63,7 +55,7 @@ bool PendingFile::Create(const std::string& target, std::string* err) {
     }
     // The target's name is cut short in the temporary name, so that a target
     // whose name is near the limit (255 bytes) can still be written beside.
-    const std::string name = target.substr(target.find_last_of('/') + 1).substr(0, 200);
+    const std::string name(FileNameOf(target).substr(0, 200));
     std::string pattern = FolderOf(target) + "/." + name + ".mendora-XXXXXX";
     UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd.IsOpen()) {

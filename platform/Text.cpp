@@ -69,4 +69,16 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
+std::string FolderOf(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::string_view FileNameOf(std::string_view path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
 }  // namespace platform

@@ -32,4 +32,13 @@ std::u16string_view ExtensionOf(std::u16string_view name);
 // `path` without the separators at its end, except that "/" stays "/".
 std::string WithoutTrailingSeparators(std::string path);
 
+// The folder a path names its last component in: the text before the last
+// "/", "/" for a name at the root, "." when there is no "/" at all. A path
+// that ends in "/" names its last component as "" ("a/b/" -> "a/b").
+std::string FolderOf(std::string_view path);
+
+// The last component of a path: the text after its last "/" ("a/b.pptx" ->
+// "b.pptx", "b.pptx" -> "b.pptx", "a/" -> "").
+std::string_view FileNameOf(std::string_view path);
+
 }  // namespace platform

@@ -49,5 +49,22 @@ TEST(Text, TrailingSeparatorsGoButTheRootStays) {
     EXPECT_EQ(WithoutTrailingSeparators(""), "");
 }
 
+TEST(Text, FolderAndFileNameSplitAtTheLastSlash) {
+    const struct {
+        std::string_view path, folder, name;
+    } cases[] = {
+        {"/tmp/out/deck.pptx", "/tmp/out", "deck.pptx"},
+        {"deck.pptx", ".", "deck.pptx"},
+        {"/deck.pptx", "/", "deck.pptx"},
+        {"out/", "out", ""},
+        {"a/b.d/c", "a/b.d", "c"},
+        {"", ".", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FolderOf(c.path), c.folder) << c.path;
+        EXPECT_EQ(FileNameOf(c.path), c.name) << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace platform

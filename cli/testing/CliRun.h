@@ -2,7 +2,6 @@
 // support)
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/FolderList.h"
 #include "plexarc/testing/ZipBytes.h"
 
 namespace mendora::cli::testing {
@@ -106,18 +106,7 @@ inline plexarc::testing::ZipBytes Presentation(const std::string& types, const s
 
 // The names in a folder, without "." and "..", sorted.
 inline std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* e = ::readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return platform::ListFolder(folder).value_or(std::vector<std::string>{});
 }
 
 }  // namespace mendora::cli::testing

@@ -1,15 +1,14 @@
 // FolderWalk.cpp -- a depth-first folder walk on a single descriptor
 #include "FolderWalk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/FolderList.h"
 #include "platform/Text.h"
 
 namespace mendora {
@@ -24,29 +23,6 @@ struct Level {
     size_t pathLength = 0;  // length of the walk's path for this folder
 };
 
-// The names in the open folder, without "." and "..", in byte order. The
-// listing reads through a second descriptor so that `fd` stays usable.
-std::vector<std::string> SortedNames(int fd) {
-    std::vector<std::string> names;
-    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (dir == nullptr) {
-        if (listFd >= 0) {
-            ::close(listFd);
-        }
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool Identify(int fd, Level* level) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -54,7 +30,7 @@ bool Identify(int fd, Level* level) {
     }
     level->device = st.st_dev;
     level->inode = st.st_ino;
-    level->names = SortedNames(fd);
+    level->names = platform::ListFolder(fd).value_or(std::vector<std::string>{});
     return true;
 }
 

@@ -1,8 +1,6 @@
 // ParallelParts.cpp -- run one job per part on every processor the program may use
 #include "ParallelParts.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -11,17 +9,10 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/Processors.h"
+
 namespace mendora {
 namespace {
-
-size_t Processors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-        return size_t(CPU_COUNT(&set));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 struct Budget {
     std::mutex mutex;
@@ -85,7 +76,8 @@ std::vector<PartJobFailure> ForEachPart(size_t count, const std::function<void(s
         }
     };
     std::vector<std::thread> helpers;
-    const size_t wanted = std::min(Processors(), std::max<size_t>(count, 1)) - 1;
+    const size_t wanted =
+        std::min<size_t>(platform::UsableProcessors(), std::max<size_t>(count, 1)) - 1;
     try {
         for (size_t k = 0; k < wanted; ++k) {
             helpers.emplace_back(work);

@@ -1,12 +1,12 @@
 // Corpus.h -- the sound packages of the shared sample corpus (test support)
 #pragma once
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/FolderList.h"
 
 namespace platform::testing {
 
@@ -22,12 +22,10 @@ inline std::vector<std::string> SoundPackages(const std::string& corpus) {
     std::vector<std::string> files;
     for (const char* folder : {"pptx", "docx", "xlsx"}) {
         const std::string dir = corpus + "/" + folder;
-        if (DIR* d = ::opendir(dir.c_str())) {
-            while (const dirent* e = ::readdir(d)) {
-                if (e->d_name[0] != '.')
-                    files.push_back(dir + "/" + e->d_name);
+        for (const std::string& name : ListFolder(dir).value_or(std::vector<std::string>{})) {
+            if (name[0] != '.') {
+                files.push_back(dir + "/" + name);
             }
-            ::closedir(d);
         }
     }
     std::sort(files.begin(), files.end());

@@ -4,11 +4,9 @@
 //
 // With no PACKAGE, the bundled damaged sample is used. OUTPUT defaults to
 // PACKAGE's name with ".salvaged" before its extension, in the current folder.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,7 +16,10 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/FolderList.h"
 #include "platform/PrivateTemp.h"
+#include "platform/RemoveTree.h"
+#include "platform/Text.h"
 #include "platform/Utf16.h"
 #include "plexarc/plexarc.h"
 
@@ -34,19 +35,11 @@ struct Found {
 };
 
 void Walk(const std::string& root, const std::string& prefix, std::vector<Found>* found) {
-    DIR* dir = ::opendir((root + prefix).c_str());
-    if (dir == nullptr) {
+    const auto names = platform::ListFolder(root + prefix);
+    if (!names) {
         return;
     }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..")
-            names.push_back(n);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) {
+    for (const std::string& n : *names) {
         struct stat st {};
         const std::string rel = prefix + n;
         if (::lstat((root + rel).c_str(), &st) != 0)
@@ -60,17 +53,8 @@ void Walk(const std::string& root, const std::string& prefix, std::vector<Found>
     }
 }
 
-void RemoveTree(const std::string& path) {
-    std::vector<Found> found;
-    Walk(path, "", &found);
-    for (auto it = found.rbegin(); it != found.rend(); ++it) {
-        ::remove((path + it->name).c_str());
-    }
-    ::rmdir(path.c_str());
-}
-
 std::string DefaultOutput(const std::string& package) {
-    std::string base = package.substr(package.find_last_of('/') + 1);
+    std::string base(platform::FileNameOf(package));
     const size_t dot = base.find_last_of('.');
     return dot == std::string::npos ? base + ".salvaged"
                                     : base.substr(0, dot) + ".salvaged" + base.substr(dot);
@@ -104,7 +88,7 @@ int main(int argc, char** argv) {
     const std::string work = root + "/package/";
     if (::mkdir(work.c_str(), 0700) != 0) {
         std::perror("plexarc-salvage: mkdir");
-        RemoveTree(root + "/");
+        platform::RemoveTree(root);
         return 1;
     }
     if (!decompress(platform::Utf8ToUtf16(package).c_str(), platform::Utf8ToUtf16(work).c_str())) {
@@ -118,7 +102,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "plexarc-salvage: %s: cannot open: %s\n", package.c_str(),
                          std::strerror(error));
         }
-        RemoveTree(root + "/");
+        platform::RemoveTree(root);
         return opens ? 1 : 2;
     }
     std::vector<Found> found;
@@ -129,7 +113,7 @@ int main(int argc, char** argv) {
                      "plexarc-salvage: %s: no entries found (not a ZIP package, or damaged beyond "
                      "repair); %s left as it was\n",
                      package.c_str(), output.c_str());
-        RemoveTree(root + "/");
+        platform::RemoveTree(root);
         return 1;
     }
     std::printf("%s: salvaged into %zu files and folders\n", package.c_str(), found.size());
@@ -143,7 +127,7 @@ int main(int argc, char** argv) {
     errno = 0;
     const bool packed = icompress(output.c_str());
     const int reason = errno;  // the packer says only that it failed; the system call says why
-    RemoveTree(root + "/");
+    platform::RemoveTree(root);
     if (!packed) {
         std::fprintf(stderr, "plexarc-salvage: cannot write %s: %s\n", output.c_str(),
                      reason != 0 ? std::strerror(reason) : "the packer could not create it");

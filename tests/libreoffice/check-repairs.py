@@ -16,10 +16,13 @@
 # those must be written, reported as the damage asks, keep every part byte for
 # byte, open wherever its original opens and show as many pages (see
 # PageRange: the originals alone are exported in full, which takes a minute or
-# two; a copy exports one or two pages). A cut or corrupted copy has lost data
-# for good: its kind fails the check only when the share of copies that open
-# falls below the kind's target (how many corrupt-slide copies still show
-# every page is reported, never held). A file of
+# two; a copy exports one or two pages), and its report must call every part
+# whole. A cut or corrupted copy has lost data for good: its kind fails the
+# check when the share of copies that open falls below the kind's target (how
+# many corrupt-slide copies still show every page is reported, never held), or
+# when its report breaks its promise: a part reported whole must be in the copy
+# with the original's bytes, and a part of the original that the copy lacks
+# must be reported missing or left out. A file of
 # broken/ must open after the repair unless mendora-cli found no package in it
 # (empty, encrypted, an older binary file, no entries) or found its main part
 # lost. A report that contradicts itself or the files fails the check anywhere.
@@ -135,15 +138,24 @@ def FreshInfo(info):
     return fresh
 
 
-def Rewrite(data, change=lambda name, body: body, streamed=False):
+def Rewrite(data, change=lambda name, body: body, streamed=False, zip64=False):
     """The package rewritten entry by entry in the same order; change() returns
-    an entry's new bytes, or None to leave it out."""
+    an entry's new bytes, or None to leave it out. With zip64 every local header
+    carries its sizes in a Zip64 extra field (0xFFFFFFFF in the header), as
+    writers that always use Zip64 do; streamed too, its data descriptors hold
+    8-byte sizes."""
     target = Unseekable() if streamed else io.BytesIO()
     with zipfile.ZipFile(io.BytesIO(data)) as source, zipfile.ZipFile(target, 'w') as out:
         for info in source.infolist():
             body = change(info.filename, source.read(info))
-            if body is not None:
-                out.writestr(FreshInfo(info), body)
+            if body is None:
+                continue
+            fresh = FreshInfo(info)
+            if info.is_dir():
+                out.writestr(fresh, body)
+                continue
+            with out.open(fresh, 'w', force_zip64=zip64) as entry:
+                entry.write(body)
     return (target.buffer if streamed else target).getvalue()
 
 
@@ -157,6 +169,25 @@ def HalfOf(part):
 
 def CutAt(percent):
     return lambda data: data[:len(data) * percent // 100]
+
+
+def LocalHeaderOffsets(data):
+    """Where each entry's local header starts, in file order (read from the
+    central directory of a sound package)."""
+    with zipfile.ZipFile(io.BytesIO(data)) as z:
+        return sorted(i.header_offset for i in z.infolist())
+
+
+def CutAtEntry(into):
+    """The package cut at the local header of its middle entry, `into` bytes
+    into it: 0 ends the file exactly at an entry boundary, 15 inside the
+    header's fixed fields."""
+    def make(data):
+        offsets = LocalHeaderOffsets(data)
+        if len(offsets) < 2:
+            raise ValueError('fewer than two entries')
+        return data[:offsets[len(offsets) // 2] + into]
+    return make
 
 
 SLIDE = re.compile(r'ppt/slides/slide\d+\.xml')
@@ -209,6 +240,12 @@ KINDS = [
     Kind('no-rels', Without(ROOT_RELS), True, 'relationships'),
     Kind('broken-rels', HalfOf(ROOT_RELS), True, 'relationships'),
     Kind('streamed', lambda data: Rewrite(data, streamed=True), intact=True),
+    Kind('zip64', lambda data: Rewrite(data, zip64=True), intact=True),
+    Kind('streamed-zip64', lambda data: Rewrite(data, streamed=True, zip64=True), intact=True),
+    # Half the entries gone with nothing cut inside one: the end of the
+    # package is missing, and the report must say what went with it.
+    Kind('cut-at-entry', CutAtEntry(0), intact=False, target=0.85),
+    Kind('cut-in-header', CutAtEntry(15), intact=False, target=0.85),
 ]
 # The files of broken/ go through the same steps as one more kind, held to
 # their own rule (see BrokenProblems).
@@ -302,6 +339,47 @@ def ParseReport(stdout, inputs):
     return report
 
 
+def ReportedParts(result):
+    """{name: part} of the recovery report in a result (empty when it has none)."""
+    report = result.get('report') or {}
+    return {part.get('name'): part for part in report.get('parts', []) if isinstance(part, dict)}
+
+
+def PromiseProblems(kind, trial, result):
+    """A report is a promise: a part it calls whole (with nothing removed) is
+    in the copy with the original's bytes, and every part of the original the
+    copy lacks is listed as lost. A copy of an intact kind reports every part
+    whole but the bookkeeping part its kind damaged. Only sound originals are
+    held to it: their bytes are known."""
+    if kind is BROKEN or trial.candidate is None:
+        return []
+    reported = ReportedParts(result)
+    try:
+        original = PartsOf(trial.original)
+        with zipfile.ZipFile(trial.candidate) as z:
+            copy = {i.filename: i for i in z.infolist() if not i.is_dir()}
+            problems = []
+            for name, part in reported.items():
+                if part.get('fate') != 'whole' or part.get('referencesRemoved'):
+                    continue
+                if name not in copy:
+                    problems.append(f'report says {name} whole, but the copy lacks it')
+                elif name in original and z.read(name) != original[name]:
+                    problems.append(f'report says {name} whole, but its bytes are not the original\'s')
+    except zipfile.BadZipFile:
+        return []  # PartProblems and the open check say so
+    lost = sorted(n for n in original if n not in copy)
+    for name in lost:
+        fate = reported.get(name, {}).get('fate')
+        if fate not in ('missing', 'left out'):
+            problems.append(f'{name} is not in the copy, but the report says {fate or "nothing of it"}')
+    if kind.intact:
+        damaged = {'contentTypes': CONTENT_TYPES, 'relationships': ROOT_RELS}.get(kind.damagedPart)
+        problems += [f'report says {name} {part.get("fate")}' for name, part in sorted(reported.items())
+                     if name != damaged and part.get('fate') != 'whole']
+    return problems[:5] + ([f'... {len(problems) - 5} more'] if len(problems) > 5 else [])
+
+
 def RunMendora(cli, kind, trials, outDir):
     """Repairs one kind's damaged copies in one batch; fills each trial's
     candidate and problems. Returns problems of the batch as a whole."""
@@ -328,6 +406,7 @@ def RunMendora(cli, kind, trials, outDir):
         trial.error = '' if trial.repaired else str(result.get('error'))
         trial.exitStatus = result.get('exitStatus')
         trial.candidate = output if output.is_file() else None
+        trial.problems += PromiseProblems(kind, trial, result)
     allOk = all(r.get('ok') is True for r in report['results'])
     batch = []
     if report.get('exitStatus') != proc.returncode:
