@@ -37,6 +37,7 @@ int CheckBookkeepingParts(Repairer& repairer) {
     const ContentPartsOutcome& content = outcome.contentParts;
     if (outcome.salvage.Damaged() || !content.mended.empty() || !content.leftOut.empty()) {
         outcome.partRelationships = PrunePartRelationships(repairer);
+        LoseMainPartWithoutSheets(repairer);
     }
     repairer.CheckPart(repairer.workDir + u"_rels/.rels");
     repairer.CheckPart(repairer.workDir + u"[Content_Types].xml");

@@ -12,10 +12,11 @@
 #include "ParallelParts.h"
 #include "PartIndex.h"
 #include "PartTarget.h"
+#include "RemoveReferences.h"
 #include "ReplacePart.h"
 #include "StrictXml.h"
-#include "TrimRelationshipLists.h"
 #include "XmlFile.h"
+#include "XmlWellFormed.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 
@@ -93,37 +94,34 @@ Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const
     return result;
 }
 
-// One relationships part: pruned and rewritten, then its source part's lists
-// trimmed. What happened goes to `outcome`, which this thread alone writes.
-void PruneOne(const std::string& mainPart, const std::string& workDir, const std::string& name,
-              const PartIndex& parts, PartRelationshipsOutcome* outcome) {
-    std::string folder, source;
-    if (!SplitRelationshipsName(name, &folder, &source)) {
-        return;  // by its name alone: every other part is left unopened
-    }
+// One relationships part, pruned and rewritten. What happened goes to
+// `outcome`, which this thread alone writes. The ids it lost, none when it
+// was not rewritten.
+std::set<std::string> PruneRelationships(const std::string& path, const std::string& name,
+                                         const std::string& folder, const PartIndex& parts,
+                                         PartRelationshipsOutcome* outcome) {
     // The mend step before has made every XML part well-formed or left it
     // too large to load: a size bound is all the check left to do here, and
-    // whatever is written passes the strict check.
-    const platform::UniqueFd fd = platform::OpenRegularFile(workDir + name);
+    // whatever is written passes the check.
+    const platform::UniqueFd fd = platform::OpenRegularFile(path);
     const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
     if (!size || *size > kMaxXmlBytes) {
-        return;
+        return {};
     }
     const PartBytesInFlight hold(uint64_t(*size));
     tinyxml2::XMLDocument doc;
-    if (doc.LoadFile((workDir + name).c_str()) != tinyxml2::XML_SUCCESS ||
-        doc.RootElement() == nullptr) {
-        return;
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
+        return {};
     }
     bool repointed = false;
-    const Pruned pruned = PruneTargets(doc, folder, parts, &repointed);
+    Pruned pruned = PruneTargets(doc, folder, parts, &repointed);
     if (!pruned.changed) {
-        return;
+        return {};
     }
     std::string err;
-    if (!ReplacePart(workDir + name, PrintXml(doc), &err)) {
+    if (!ReplacePart(path, PrintXml(doc), &err)) {
         outcome->failed.push_back(err);
-        return;
+        return {};
     }
     if (!pruned.removedIds.empty()) {
         outcome->pruned.push_back(name);
@@ -133,15 +131,47 @@ void PruneOne(const std::string& mainPart, const std::string& workDir, const std
     if (repointed) {
         outcome->repointed.push_back(name);
     }
-    const auto sourcePart = parts.Find(source);
-    if (!pruned.removedIds.empty() && sourcePart && LowerAscii(*sourcePart) == mainPart) {
-        const TrimOutcome trim =
-            TrimRelationshipLists(workDir + *sourcePart, pruned.removedIds, &err);
-        if (trim == TrimOutcome::kTrimmed) {
-            outcome->trimmed.push_back(*sourcePart);
-        } else if (trim == TrimOutcome::kFailed) {
-            outcome->failed.push_back(err);
-        }
+    return std::move(pruned.removedIds);
+}
+
+// The references to the ids its relationships lost, cut out of the source
+// part (any part: a slide naming a lost picture, a document a lost header).
+void RemoveSourceReferences(const std::string& workDir, const std::string& source,
+                            const std::set<std::string>& removedIds, bool isMainPart,
+                            PartRelationshipsOutcome* outcome) {
+    const std::string path = workDir + source;
+    const platform::UniqueFd fd = platform::OpenRegularFile(path);
+    const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
+    if (!size) {
+        return;
+    }
+    if (uint64_t(*size) > kMaxContentPartBytes) {
+        outcome->failed.push_back(path + ": too large to cut references to lost parts out of");
+        return;
+    }
+    const PartBytesInFlight hold(uint64_t(*size));
+    std::string err;
+    const ReferencesRemoved removed = RemoveReferences(path, removedIds, &err);
+    if (removed.result == ReferencesRemoved::kRemoved) {
+        outcome->trimmed.push_back(source);
+    } else if (removed.result == ReferencesRemoved::kFailed) {
+        outcome->failed.push_back(err);
+    }
+    outcome->noSheetLeft = outcome->noSheetLeft || (isMainPart && removed.noSheetLeft);
+}
+
+void PruneOne(const std::string& mainPart, const std::string& workDir, const std::string& name,
+              const PartIndex& parts, PartRelationshipsOutcome* outcome) {
+    std::string folder, source;
+    if (!SplitRelationshipsName(name, &folder, &source)) {
+        return;  // by its name alone: every other part is left unopened
+    }
+    const std::set<std::string> removedIds =
+        PruneRelationships(workDir + name, name, folder, parts, outcome);
+    const auto sourcePart = removedIds.empty() ? std::nullopt : parts.Find(source);
+    if (sourcePart) {
+        RemoveSourceReferences(workDir, *sourcePart, removedIds,
+                               LowerAscii(*sourcePart) == mainPart, outcome);
     }
 }
 
@@ -164,6 +194,7 @@ PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file) {
     }
     PartRelationshipsOutcome outcome;
     for (PartRelationshipsOutcome& one : each) {
+        outcome.noSheetLeft = outcome.noSheetLeft || one.noSheetLeft;
         for (auto [from, to] : {std::pair{&one.pruned, &outcome.pruned},
                                 {&one.repointed, &outcome.repointed},
                                 {&one.trimmed, &outcome.trimmed},

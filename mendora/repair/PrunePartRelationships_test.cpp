@@ -7,8 +7,8 @@
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
 #include "PartTarget.h"
+#include "RemoveReferences.h"
 #include "StrictXml.h"
-#include "TrimRelationshipLists.h"
 #include "platform/Files.h"
 #include "testing/Workspace.h"
 

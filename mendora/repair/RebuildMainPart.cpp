@@ -64,4 +64,14 @@ void RebuildLostMainPart(COfficeFile& file) {
     outcome.lostMainPart = lost;
 }
 
+void LoseMainPartWithoutSheets(COfficeFile& file) {
+    RepairOutcome& outcome = file.outcome;
+    if (!outcome.partRelationships.noSheetLeft || !outcome.lostMainPart.empty()) {
+        return;
+    }
+    outcome.mainPart = {PartOutcome::kFailed,
+                        outcome.mainPartName + " is lost: every sheet it listed is lost"};
+    outcome.lostMainPart = outcome.mainPartName;
+}
+
 }  // namespace mendora

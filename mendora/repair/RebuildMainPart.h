@@ -16,4 +16,10 @@ namespace mendora {
 //     cannot be rebuilt: kFailed, and the outcome's lostMainPart names the part.
 void RebuildLostMainPart(COfficeFile& file);
 
+// Run after the relationships are pruned: a workbook whose every sheet went
+// with its relationship lists none, which no reader opens (the schema wants
+// one): its main part is reported lost as when no sheet survived to rebuild
+// it from (kFailed, lostMainPart).
+void LoseMainPartWithoutSheets(COfficeFile& file);
+
 }  // namespace mendora

@@ -25,6 +25,7 @@ struct PartRelationshipsOutcome {
     std::vector<std::string> trimmed;    // parts whose references to removed ones were cut out
     std::vector<std::string> failed;     // what could not be rewritten, and why
     std::vector<std::string> missing;    // parts the removed relationships named, once each
+    bool noSheetLeft = false;            // the workbook lost every sheet it listed
 };
 
 }  // namespace mendora

@@ -11,6 +11,10 @@
 
 namespace mendora {
 
+// The largest content part the repair reads whole (to mend it, or to cut
+// references out of it).
+inline constexpr uint64_t kMaxContentPartBytes = uint64_t(128) << 20;
+
 // What a strict check allows before it calls a document broken.
 struct XmlCheckLimits {
     uint64_t maxBytes = uint64_t(64) << 20;
