@@ -285,6 +285,33 @@ TEST(RebuildContentTypes, StoredNamesDifferingOnlyInCaseGetOneOverride) {
     }
 }
 
+// Of twins, the Override names the one a relationship names, whichever is
+// listed first.
+TEST(RebuildContentTypes, TheTwinARelationshipNamesGetsTheOverride) {
+    for (const char* named : {"slide1.xml", "Slide1.xml"}) {
+        SCOPED_TRACE(named);
+        Workspace ws;
+        ws.AddAll({"ppt/slides/slide1.xml", "ppt/slides/Slide1.xml", "ppt/presentation.xml"});
+        ws.Add("ppt/_rels/presentation.xml.rels",
+               std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                           "relationships\"><Relationship Id=\"rId2\" Type=\"http://"
+                           "schemas.openxmlformats.org/officeDocument/2006/relationships/slide\" "
+                           "Target=\"slides/") +
+                   named + "\"/></Relationships>");
+        CPowerpoint file;
+        ws.Attach(file);
+        EXPECT_TRUE(file.RebuildContentTypes());
+        const std::string types = ws.Read("[Content_Types].xml");
+        EXPECT_NE(types.find(std::string("PartName=\"/ppt/slides/") + named + "\""),
+                  std::string::npos)
+            << types;
+        EXPECT_EQ(types.find(std::string("PartName=\"/ppt/slides/") +
+                             (named[0] == 's' ? "Slide1.xml" : "slide1.xml") + "\""),
+                  std::string::npos)
+            << types;
+    }
+}
+
 TEST(RebuildContentTypes, MacroEnabledMainPartWhenTheVbaProjectIsThere) {
     Workspace ws;
     ws.AddAll({"ppt/presentation.xml", "ppt/vbaProject.bin"});

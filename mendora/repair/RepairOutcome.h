@@ -1,6 +1,7 @@
 // RepairOutcome.h -- what the steps of one repair did, for the programs and the recovery report
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "SalvageNotes.h"
@@ -31,6 +32,10 @@ struct RepairOutcome {
     std::string mainPartName;
     PartReport mainPart;
     std::string lostMainPart;
+    // Parts a rebuilt main part lists whose names the format's tables do not
+    // type ("data.xml" among the worksheets), each with a sibling's name
+    // ("xl/worksheets/sheet1.xml") whose type it takes.
+    std::map<std::string, std::string> typedLike;
 
     ContentPartsOutcome contentParts;
     PartRelationshipsOutcome partRelationships;
