@@ -73,7 +73,7 @@ constexpr FormatProfile kProfile{
     .extensionKeywords = kKeywords,
     .partTable = kParts,
     .binaryTable = kBinaries,
-    .unknownPartDiagnostic = "unknow context type.\n",
+    .unknownPartDiagnostic = "unknow context type.",
     .mainPart = u"word/document.xml",
     .mainContentType = kDocumentMain,
 };

@@ -192,8 +192,9 @@ public:
                 return;
             }
             // A top-level Thumbs.db is the system's thumbnail cache, not news.
-            if (!keyword && name != u"Thumbs.db") {
-                DiagnosticStream() << profile_.unknownPartDiagnostic;
+            if (!keyword && name != u"Thumbs.db" && !profile_.unknownPartDiagnostic.empty()) {
+                DiagnosticStream() << platform::Utf16ToUtf8(partName) << ": "
+                                   << profile_.unknownPartDiagnostic << "\n";
             }
         }
         if (IsPlainExtension(extension)) {

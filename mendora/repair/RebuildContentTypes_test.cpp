@@ -151,7 +151,10 @@ TEST(RebuildContentTypes, UnknownPartsAreReportedAndLeftToTheirExtension) {
                                         "Default jpeg image/jpeg", "Default png image/png",
                                         "Default mp4 video/mp4"}))
         << "a top-level Thumbs.db is packed, so it is typed too (quietly)";
-    EXPECT_EQ(diagnostics.Text(), "unknow partnameunknow partnameunknow partname");
+    EXPECT_EQ(diagnostics.Text(),
+              "/docProps/thumbnail.jpeg: unknow partname\n/ppt/Thumbs.db: unknow partname\n"
+              "/ppt/unknown/part1.xml: unknow partname\n")
+        << "each names its part and ends its line";
 }
 
 TEST(RebuildContentTypes, EachProfileReportsInItsOwnWay) {
@@ -164,7 +167,9 @@ TEST(RebuildContentTypes, EachProfileReportsInItsOwnWay) {
             ws.Attach(file);
             file.RebuildContentTypes();
             EXPECT_EQ(diagnostics.Text(),
-                      "unknow context type.\nunknow context type.\nunknow context type.\n");
+                      "/word/vbaData2.xml: unknow context type.\n"
+                      "/word/vmlDrawing1.vml: unknow context type.\n"
+                      "/xl/chartsheets/custom/x.xml: unknow context type.\n");
         } else {
             CExcelFile file;
             ws.Attach(file);
