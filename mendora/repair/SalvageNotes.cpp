@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <sstream>
+#include <algorithm>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/Utf16.h"
@@ -43,7 +43,7 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool Unescape(const std::string& escaped, std::string* name) {
+bool Unescape(std::string_view escaped, std::string* name) {
     for (size_t i = 0; i < escaped.size(); ++i) {
         if (escaped[i] != '%') {
             *name += escaped[i];
@@ -62,7 +62,7 @@ bool Unescape(const std::string& escaped, std::string* name) {
     return !name->empty();
 }
 
-const StateWord* FindState(const std::string& word) {
+const StateWord* FindState(std::string_view word) {
     for (const StateWord& row : kStates) {
         if (row.word == word) {
             return &row;
@@ -72,7 +72,7 @@ const StateWord* FindState(const std::string& word) {
 }
 
 // "1a2b3c4d" or "-".
-bool ParseCrc(const std::string& word, std::optional<uint32_t>* crc) {
+bool ParseCrc(std::string_view word, std::optional<uint32_t>* crc) {
     if (word == "-") {
         crc->reset();
         return true;
@@ -92,24 +92,47 @@ bool ParseCrc(const std::string& word, std::optional<uint32_t>* crc) {
     return true;
 }
 
-// "STATE KEPT/DECLARED CRC NAME"; false for a line this reader does not take.
-bool ParseLine(const std::string& line, std::string* name, SalvageNote* note) {
-    std::istringstream fields(line);
-    std::string word, sizes, crc, escaped, extra;
-    unsigned long long kept = 0, declared = 0;
-    char end = 0;
-    if (!(fields >> word >> sizes >> crc >> escaped) || (fields >> extra)) {
+// A decimal number of 64 bits, and nothing else.
+bool ParseSize(std::string_view digits, uint64_t* value) {
+    *value = 0;
+    if (digits.empty() || digits.size() > 20) {
         return false;
     }
-    const StateWord* state = FindState(word);
-    if (state == nullptr ||
-        std::sscanf(sizes.c_str(), "%llu/%llu%c", &kept, &declared, &end) != 2 ||
-        !ParseCrc(crc, &note->crc) || !Unescape(escaped, name)) {
+    for (const char c : digits) {
+        if (c < '0' || c > '9' || *value > (UINT64_MAX - uint64_t(c - '0')) / 10) {
+            return false;
+        }
+        *value = *value * 10 + uint64_t(c - '0');
+    }
+    return true;
+}
+
+// The line's fields, split at single spaces (a name's spaces are escaped).
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (size_t at = 0; at <= line.size();) {
+        const size_t space = std::min(line.find(' ', at), line.size());
+        fields.push_back(line.substr(at, space - at));
+        at = space + 1;
+    }
+    return fields;
+}
+
+// "STATE KEPT/DECLARED CRC NAME"; false for a line this reader does not take.
+bool ParseLine(std::string_view line, std::string* name, SalvageNote* note) {
+    const std::vector<std::string_view> fields = Fields(line);
+    if (fields.size() != 4) {
+        return false;
+    }
+    const StateWord* state = FindState(fields[0]);
+    const size_t slash = fields[1].find('/');
+    if (state == nullptr || slash == std::string_view::npos ||
+        !ParseSize(fields[1].substr(0, slash), &note->kept) ||
+        !ParseSize(fields[1].substr(slash + 1), &note->declared) ||
+        !ParseCrc(fields[2], &note->crc) || !Unescape(fields[3], name)) {
         return false;
     }
     note->state = state->state;
-    note->kept = kept;
-    note->declared = declared;
     return true;
 }
 
@@ -157,10 +180,11 @@ SalvageRecord ReadSalvageRecord(const std::u16string& workDir) {
         return record;
     }
     record.found = true;
-    std::istringstream lines(*text);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
+    const std::string_view all(*text);
+    for (size_t at = all.find('\n') + 1; at < all.size();) {
+        const size_t end = std::min(all.find('\n', at), all.size());
+        const std::string_view line = all.substr(at, end - at);
+        at = end + 1;
         if (line == "end found" || line == "end missing") {
             record.endFound = line == "end found";
             continue;
