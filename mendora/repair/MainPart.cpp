@@ -128,4 +128,12 @@ std::string FindMainPart(const COfficeFile& file) {
     return named.first.value_or(usual);
 }
 
+void TypeMainPartAsMain(COfficeFile& file) {
+    const std::string usual = platform::Utf16ToUtf8(file.Profile().mainPart);
+    RepairOutcome& outcome = file.outcome;
+    if (!outcome.mainPartName.empty() && LowerAscii(outcome.mainPartName) != LowerAscii(usual)) {
+        outcome.typedLike[outcome.mainPartName] = usual;
+    }
+}
+
 }  // namespace mendora

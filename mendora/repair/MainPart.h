@@ -22,4 +22,9 @@ namespace mendora {
 // relationships name no part that is there.
 std::string FindMainPart(const COfficeFile& file);
 
+// Notes in the outcome that the main part the repair found, when its name is
+// not the format's usual one ("word/document2.xml"), is typed as the usual
+// name is: content types rebuilt for the package give it the main type.
+void TypeMainPartAsMain(COfficeFile& file);
+
 }  // namespace mendora

@@ -98,6 +98,28 @@ TEST(MainPart, NamedByThePackageIsKeptAndEveryByteStays) {
     }
 }
 
+// Content types rebuilt for a package whose main part has another name give
+// that part the main type.
+TEST(MainPart, NamedOtherwiseIsTypedAsTheMainPart) {
+    Workspace ws;
+    ws.Add("_rels/.rels", MainRelationship(kTransitional, "word/document2.xml"));
+    ws.Add(
+        "word/document2.xml",
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"/>)");
+    ws.WriteSalvageRecord("", false);
+    CWordFile file;
+    ws.Attach(file);
+    testing::CapturedDiagnostics quiet;
+    file.RepairPackage();
+    EXPECT_EQ(file.outcome.contentTypes.outcome, PartOutcome::kRebuilt);
+    EXPECT_NE(
+        ws.Read("[Content_Types].xml")
+            .find(R"(<Override PartName="/word/document2.xml" ContentType="application/)"
+                  R"(vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"),
+        std::string::npos)
+        << ws.Read("[Content_Types].xml");
+}
+
 // The lost main part is the one the package names; a presentation rebuilt
 // under the usual name gets relationships that name the rebuilt part.
 TEST(MainPart, LostIsTheOneThePackageNamed) {

@@ -28,6 +28,7 @@ int CheckBookkeepingParts(Repairer& repairer) {
     outcome.contentParts = MendContentParts(repairer);
     outcome.mainPartName = FindMainPart(repairer);
     RebuildLostMainPart(repairer);
+    TypeMainPartAsMain(repairer);
     // Relationships to parts that are not there are dropped only when the
     // damage reached the package: one salvaged whole keeps the dangling
     // relationships its writer left (Target="NULL", a part never written),
