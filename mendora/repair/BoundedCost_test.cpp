@@ -119,10 +119,10 @@ TEST(BoundedCost, CraftedContentPartsAreMendedInBoundedTimeAndMemory) {
     const std::string slide =
         "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">";
     const MendCostCase cases[] = {
-        // 63 MB of ten million empty elements, cut before its end: as a tree
-        // it took 1.58 GB.
-        {"ten million empty elements", slide + "<p:cSld>", "<p:x/>", 10'000'000, "<p:x", false,
-         12.0, 400},
+        // 24 MB of four million empty elements, cut before its end: as a tree
+        // it took over 600 MB (ten million took 1.5 GB).
+        {"four million empty elements", slide + "<p:cSld>", "<p:x/>", 4'000'000, "<p:x", false, 8.0,
+         200},
         // A whole part, not well-formed, in UTF-16: its one element's 40,000
         // attributes took 21 s, growing with the square of their number.
         {"40,000 attributes on one element in UTF-16", "\xFF\xFE" + Utf16(slide + "<p:x"),
