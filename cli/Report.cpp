@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "RecoveryLines.h"
 #include "TextEscape.h"
 
 namespace mendora::cli {
@@ -41,30 +42,6 @@ std::string TotalsSentence(const RecoveryTotals& totals) {
         text += "; references removed from " + std::to_string(totals.referencesRemoved);
     }
     return text;
-}
-
-// What the report adds after a part's name: the bytes kept of those declared
-// for a cut part, the bytes decoded for a closed or damaged one.
-std::string PartDetail(const PartRecovery& part) {
-    std::string detail;
-    const std::string kept = std::to_string(part.kept);
-    const std::string of = part.declared != 0 ? " of " + std::to_string(part.declared) : "";
-    if (part.noted && part.fate == RecoveryFate::kCut) {
-        detail = ": " + kept + of + " bytes kept" +
-                 (part.declared != 0 ? "" : ", the size of the rest unknown");
-    } else if (part.noted &&
-               (part.fate == RecoveryFate::kClosed || part.fate == RecoveryFate::kLeftOut)) {
-        detail = ": " + kept + of + " bytes decoded";
-    } else if (part.noted && part.fate == RecoveryFate::kDamaged) {
-        detail = ": data failed its check";
-    }
-    if (!part.reason.empty()) {
-        detail += (detail.empty() ? ": " : "; ") + part.reason;
-    }
-    if (part.referencesRemoved) {
-        detail += "; references to lost parts removed";
-    }
-    return detail;
 }
 
 // "left out" -> "leftOut", for JSON keys.
@@ -122,9 +99,7 @@ std::string HumanSummary(const RepairResult& r) {
 std::string RecoveryText(const RepairResult& r) {
     std::string text;
     for (const PartRecovery& part : r.recovery.parts) {
-        char fate[16];
-        std::snprintf(fate, sizeof fate, "  %-9s ", RecoveryFateName(part.fate));
-        text += fate + TerminalText(part.name) + PartDetail(part) + "\n";
+        text += RecoveryPartLine(part, TerminalText(part.name)) + "\n";
     }
     return text;
 }

@@ -13,6 +13,9 @@
 #include "platform/Text.h"
 
 namespace mendora::cli {
+
+#if defined(MENDORA_TEST_HOOKS) && MENDORA_TEST_HOOKS
+
 namespace {
 
 constexpr int kWaitsOf10Ms = 12000;
@@ -50,5 +53,13 @@ void PassTestGate(const std::string& input) {
         ::usleep(10000);
     }
 }
+
+#else
+
+void NoteJobStart() {}
+
+void PassTestGate(const std::string&) {}
+
+#endif
 
 }  // namespace mendora::cli

@@ -10,8 +10,9 @@ namespace mendora::cli {
 // "<folder>/<name of input>.started" and waits until "<folder>/<name of
 // input>.go" exists (at most two minutes), so a test can see which runs are
 // under way at once and since when, finish them in the order it likes, or
-// kill one midway. Without the variable it returns at once. Users have no use
-// for it; the variable is named in the tests only.
+// kill one midway. Without the variable it returns at once. Built only into
+// the programs the tests run (MENDORA_TEST_HOOKS); the installed mendora-cli
+// returns at once and does not hold the variable's name.
 void PassTestGate(const std::string& input);
 
 // Notes now (the steady clock) as the start of the next job: the one this

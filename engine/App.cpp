@@ -5,9 +5,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
+#include <utility>
+
 #include "App_internal.h"
 #include "PageScheme.h"
 #include "PageWindow.h"
+#include "TestHooks.h"
 
 namespace engine {
 
@@ -49,7 +53,7 @@ bool Init() {
         g_set_prgname(program_invocation_short_name);  // GTK was given no argv to take it from
     }
     gtk_window_set_default_icon_name(g_get_prgname());
-    automation = g_strcmp0(g_getenv("MENDORA_AUTOMATION"), "1") == 0;
+    automation = AutomationRequested();
     WebKitWebContext* context = webkit_web_context_get_default();
     RegisterPageScheme(context);
     if (automation) {
@@ -98,6 +102,24 @@ void Quit(int code) {
     } else {
         quitEarly = true;
     }
+}
+
+namespace {
+
+gboolean RunPostedTaskCb(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void DeletePostedTask(gpointer data) {
+    delete static_cast<std::function<void()>*>(data);
+}
+
+}  // namespace
+
+void PostToMainLoop(std::function<void()> task) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, RunPostedTaskCb, new std::function<void()>(std::move(task)),
+                    DeletePostedTask);
 }
 
 void MainWindowGone() {

@@ -5,11 +5,13 @@
 
 #include <cstdio>
 
+#include "TestHooks.h"
+
 namespace engine {
 
 void WriteBenchStamp() {
     static bool written = false;
-    const char* path = g_getenv("MENDORA_READY_STAMP");
+    const char* path = ReadyStampFile();
     if (written || !path || !*path) {
         return;
     }

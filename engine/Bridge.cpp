@@ -40,15 +40,23 @@ void CallNative(PageWindow& window, JSCValue* params, const std::shared_ptr<Scri
     const Window::ScriptCallHandler& handler = window.Root()->ScriptCall();
     std::string name = StringField(params, "name");
     JSCValue* arguments = jsc_value_object_get_property(params, "args");
-    std::vector<Value> values = ValuesFromArguments(arguments);
-    g_object_unref(arguments);
-    Value result;
-    if (!handler || name.empty() || !handler(name, values, &result)) {
-        reply->Reject("no native method " + name + " with " + std::to_string(values.size()) +
+    // A list longer than any method takes is refused before a single argument is converted.
+    const int count = IntField(arguments, "length", -1);
+    if (count < 0 || size_t(count) > window.Root()->MaxArguments()) {
+        g_object_unref(arguments);
+        reply->Reject("no native method " + name + " takes " + std::to_string(count) +
                       " arguments");
         return;
     }
-    reply->ReturnValue(result);
+    std::vector<Value> values = ValuesFromArguments(arguments);
+    g_object_unref(arguments);
+    const Window::ScriptAnswer answer = [reply](const Value& result) {
+        reply->ReturnValue(result);
+    };
+    if (!handler || name.empty() || !handler(name, values, answer)) {
+        reply->Reject("no native method " + name + " with " + std::to_string(values.size()) +
+                      " arguments");
+    }
 }
 
 gboolean MessageCb(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
+#include "Folders.h"
 #include "ScriptReply.h"
+#include "TestHooks.h"
 #include "engine/App.h"
 
 namespace engine {
@@ -22,7 +24,7 @@ std::string AddressForTarget(const std::string& target) {
 }
 
 void AppendAutomationLog(const std::string& line) {
-    const char* log = g_getenv("MENDORA_AUTOMATION_LOG");
+    const char* log = AutomationLogFile();
     if (!AutomationEnabled() || !log || !*log) {
         return;
     }
@@ -32,9 +34,52 @@ void AppendAutomationLog(const std::string& line) {
     }
 }
 
+namespace {
+
+bool HasScheme(const std::string& address, const char* scheme) {
+    gchar* found = g_uri_parse_scheme(address.c_str());
+    const bool same = found != nullptr && g_ascii_strcasecmp(found, scheme) == 0;
+    g_free(found);
+    return same;
+}
+
+}  // namespace
+
+bool IsOpenableAddress(const std::string& address, const std::vector<std::string>& helpFolders,
+                       const std::function<bool(const std::string& path)>& chosen) {
+    for (const char* scheme : {"http", "https", "mailto"}) {
+        if (HasScheme(address, scheme)) {
+            return true;
+        }
+    }
+    if (!HasScheme(address, "file")) {
+        return false;
+    }
+    const std::string withoutFragment = address.substr(0, address.find('#'));
+    gchar* raw = g_filename_from_uri(withoutFragment.c_str(), nullptr, nullptr);
+    if (raw == nullptr) {
+        return false;
+    }
+    const std::string path = raw;
+    g_free(raw);
+    for (const std::string& folder : helpFolders) {
+        if (!folder.empty() && path == folder + "help/index.html") {
+            return true;
+        }
+    }
+    // A fragment or query on a saved file names nothing the user chose.
+    return withoutFragment == address && address.find('?') == std::string::npos && chosen(path);
+}
+
+std::vector<std::string> HelpFolders() {
+    const std::string userData = g_get_user_data_dir();
+    return {ProgramDataFolderFor(ProgramFolder()), userData + "/mendora/",
+            "/usr/local/share/mendora/", "/usr/share/mendora/"};
+}
+
 bool OpenWithDefaultProgram(const std::string& target) {
     std::string address = AddressForTarget(target);
-    if (address.empty()) {
+    if (address.empty() || !IsOpenableAddress(address, HelpFolders(), WasChosenInSaveDialog)) {
         return false;
     }
     if (AutomationEnabled()) {

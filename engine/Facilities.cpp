@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "BenchStamp.h"
 #include "DefaultProgram.h"
@@ -105,9 +106,19 @@ void Ready(PageWindow&, JSCValue*, const Reply& reply) {
     reply->ReturnUndefined();
 }
 
+void TakeOpenedFiles(PageWindow& window, JSCValue*, const Reply& reply) {
+    const std::vector<std::string> files = window.Root()->TakeOfferedFiles();
+    std::vector<const char*> list;
+    for (const std::string& file : files) {
+        list.push_back(file.c_str());
+    }
+    list.push_back(nullptr);
+    reply->Return(jsc_value_new_array_from_strv(reply->Context(), const_cast<char**>(list.data())));
+}
+
 using Facility = void (*)(PageWindow&, JSCValue*, const Reply&);
 
-constexpr std::array<std::pair<std::string_view, Facility>, 17> kFacilities = {{
+constexpr std::array<std::pair<std::string_view, Facility>, 18> kFacilities = {{
     {"selectFile", SelectFile},
     {"documentsFolder", DocumentsFolder},
     {"outputFolder", OutputFolder},
@@ -125,6 +136,7 @@ constexpr std::array<std::pair<std::string_view, Facility>, 17> kFacilities = {{
     {"openExternal", OpenExternal},
     {"openWindow", OpenWindow},
     {"ready", Ready},
+    {"takeOpenedFiles", TakeOpenedFiles},
 }};
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include "FileDialog.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "DefaultProgram.h"
 #include "PageWindow.h"
 #include "ScriptReply.h"
+#include "TestHooks.h"
 #include "engine/App.h"
 
 namespace engine {
@@ -19,6 +21,12 @@ struct DialogRequest {
     bool save = false;
 };
 
+// Every path a save dialog of this run answered: the only places a native method may copy to.
+std::set<std::string>& SaveChoices() {
+    static std::set<std::string> choices;
+    return choices;
+}
+
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::stringstream stream(text);
@@ -29,7 +37,10 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-void AnswerPath(ScriptReply& reply, const std::string& path) {
+void AnswerPath(ScriptReply& reply, const std::string& path, bool save) {
+    if (save) {
+        SaveChoices().insert(path);
+    }
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
     if (uri) {
         reply.ReturnString(uri);
@@ -47,7 +58,8 @@ void ResponseCb(GtkNativeDialog* dialog, gint response, gpointer data) {
     if (chosen) {
         std::string path = chosen;
         AnswerPath(*request->reply,
-                   request->save ? WithDefaultExtension(path, request->defaultExtension) : path);
+                   request->save ? WithDefaultExtension(path, request->defaultExtension) : path,
+                   request->save);
         g_free(chosen);
     } else {
         request->reply->ReturnJson("null");
@@ -71,14 +83,20 @@ void AnswerFromTest(JSCValue* params, ScriptReply& reply) {
     AppendAutomationLog("select-file " + StringField(params, "mode") + " " +
                         StringField(params, "initialFolder") + " " +
                         StringField(params, "suggestedName"));
-    const char* answers = g_getenv("MENDORA_AUTOMATION_DIALOG_ANSWERS");
+    const char* answers = DialogAnswersFile();
     std::optional<std::string> line = answers ? TakeFirstLine(answers) : std::nullopt;
     if (!line || line->empty()) {
         reply.ReturnJson("null");
-    } else if (line->starts_with("file://")) {
-        reply.ReturnString(*line);
     } else {
-        AnswerPath(reply, *line);
+        gchar* path = line->starts_with("file://")
+                          ? g_filename_from_uri(line->c_str(), nullptr, nullptr)
+                          : g_strdup(line->c_str());
+        if (path) {
+            AnswerPath(reply, path, StringField(params, "mode") == "save");
+        } else {
+            reply.ReturnJson("null");
+        }
+        g_free(path);
     }
 }
 
@@ -138,6 +156,10 @@ std::optional<std::string> TakeFirstLine(const std::string& path) {
         line.pop_back();
     }
     return line;
+}
+
+bool WasChosenInSaveDialog(const std::string& path) {
+    return SaveChoices().contains(path);
 }
 
 void SelectFile(PageWindow& window, JSCValue* params, const std::shared_ptr<ScriptReply>& reply) {

@@ -8,16 +8,9 @@
 
 #include "ScriptReply.h"
 #include "platform/Text.h"
+#include "platform/UserFolders.h"
 
 namespace engine {
-
-std::string OutputFolderFor(const char* dataHome, const std::string& home,
-                            const std::string& displayName) {
-    // The XDG rules ignore a relative value of the variable.
-    const std::string base = platform::WithoutTrailingSeparators(
-        (dataHome && dataHome[0] == '/') ? std::string(dataHome) : home + "/.local/share");
-    return base + "/" + displayName + "/";
-}
 
 std::string ProgramDataFolderFor(const std::string& programFolder) {
     const size_t slash = programFolder.find_last_of('/');
@@ -41,19 +34,23 @@ void DocumentsFolder(PageWindow&, JSCValue*, const std::shared_ptr<ScriptReply>&
 }
 
 void OutputFolder(PageWindow&, JSCValue* params, const std::shared_ptr<ScriptReply>& reply) {
-    reply->ReturnString(OutputFolderFor(g_getenv("XDG_DATA_HOME"), g_get_home_dir(),
-                                        StringField(params, "displayName")));
+    // A name that is not plain gives "": the page then has no folder to offer.
+    reply->ReturnString(platform::OutputFolderFor(g_getenv("XDG_DATA_HOME"), g_get_home_dir(),
+                                                  StringField(params, "displayName")));
 }
 
-void ProgramDataFolder(PageWindow&, JSCValue*, const std::shared_ptr<ScriptReply>& reply) {
+std::string ProgramFolder() {
     char program[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
     if (length <= 0) {
-        reply->ReturnString("");
-        return;
+        return "";
     }
-    const std::string path(program, size_t(length));
-    reply->ReturnString(ProgramDataFolderFor(path.substr(0, path.find_last_of('/'))));
+    return platform::FolderOf(std::string_view(program, size_t(length)));
+}
+
+void ProgramDataFolder(PageWindow&, JSCValue*, const std::shared_ptr<ScriptReply>& reply) {
+    const std::string folder = ProgramFolder();
+    reply->ReturnString(folder.empty() ? "" : ProgramDataFolderFor(folder));
 }
 
 void FileExists(PageWindow&, JSCValue* params, const std::shared_ptr<ScriptReply>& reply) {

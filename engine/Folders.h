@@ -13,13 +13,12 @@ namespace engine {
 class PageWindow;
 class ScriptReply;
 
-// $XDG_DATA_HOME (when set and absolute) else $HOME/.local/share, then "/" + displayName + "/".
-std::string OutputFolderFor(const char* dataHome, const std::string& home,
-                            const std::string& displayName);
-
 // The folder of data installed with the program: "<prefix>/share/mendora/" for a program in
 // "<prefix>/bin/", from the program file's own folder (`programFolder`, no trailing "/").
 std::string ProgramDataFolderFor(const std::string& programFolder);
+
+// The folder of the running program file (no trailing "/"); empty when it cannot be told.
+std::string ProgramFolder();
 
 // True for a regular file / a folder at `path` (links followed); false for an empty path.
 bool IsRegularFile(const std::string& path);

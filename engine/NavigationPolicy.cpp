@@ -4,6 +4,7 @@
 #include <array>
 
 #include "DefaultProgram.h"
+#include "PageWindow.h"
 
 namespace engine {
 
@@ -17,7 +18,23 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
            g_ascii_strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
 }
 
-gboolean DecidePolicyCb(WebKitWebView*, WebKitPolicyDecision* decision,
+// A file dropped on a window makes WebKit navigate to its file:// address: the page is kept,
+// and the file is offered to it as one the user opened.
+bool OfferDroppedFile(WebKitWebView* webView, std::string_view address) {
+    if (!StartsWithNoCase(address, "file://")) {
+        return false;
+    }
+    const std::string text(address);
+    gchar* path = g_filename_from_uri(text.c_str(), nullptr, nullptr);
+    PageWindow* window = PageWindow::FromWebView(webView);
+    if (path != nullptr && window != nullptr && g_file_test(path, G_FILE_TEST_IS_REGULAR)) {
+        window->Root()->OfferFile(path);
+    }
+    g_free(path);
+    return true;
+}
+
+gboolean DecidePolicyCb(WebKitWebView* webView, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         webkit_policy_decision_use(decision);
@@ -27,6 +44,11 @@ gboolean DecidePolicyCb(WebKitWebView*, WebKitPolicyDecision* decision,
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     std::string_view address = uri ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        OfferDroppedFile(webView, address)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     Navigation verdict = ClassifyNavigation(address);
     if (verdict == Navigation::Follow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         webkit_policy_decision_use(decision);

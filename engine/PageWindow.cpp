@@ -1,6 +1,8 @@
 // PageWindow.cpp -- frameless toplevels with one web view each, and their closing sequence
 #include "PageWindow.h"
 
+#include <utility>
+
 #include "App_internal.h"
 #include "Bridge.h"
 #include "NavigationPolicy.h"
@@ -81,8 +83,30 @@ PageWindow::~PageWindow() {
     }
 }
 
-void PageWindow::SetScriptCallHandler(ScriptCallHandler handler) {
+void PageWindow::SetScriptCallHandler(ScriptCallHandler handler, size_t maxArguments) {
     scriptCall_ = std::move(handler);
+    maxArguments_ = maxArguments;
+}
+
+void PageWindow::OfferFile(const std::string& path) {
+    if (!pageTakesFiles_) {
+        offeredFiles_.push_back(path);
+        return;
+    }
+    const std::string script =
+        "window.__mendoraOpenFile && window.__mendoraOpenFile(" + ScriptStringLiteral(path) + ");";
+    webkit_web_view_evaluate_javascript(webView_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+}
+
+std::vector<std::string> PageWindow::TakeOfferedFiles() {
+    pageTakesFiles_ = true;
+    return std::exchange(offeredFiles_, {});
+}
+
+void PageWindow::Present() {
+    gtk_window_deiconify(toplevel_);
+    gtk_window_present(toplevel_);
 }
 
 void PageWindow::SetLoadDataHandler(LoadDataHandler handler) {

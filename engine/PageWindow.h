@@ -36,17 +36,24 @@ public:
     // The main window's view, for a WebDriver session; nullptr before it exists.
     static WebKitWebView* RootWebView();
 
-    void SetScriptCallHandler(ScriptCallHandler handler) override;
+    void SetScriptCallHandler(ScriptCallHandler handler, size_t maxArguments) override;
     void SetLoadDataHandler(LoadDataHandler handler) override;
     void SetDestroyedHandler(DestroyedHandler handler) override;
     bool Load(std::string_view address) override;
     void Show() override;
     void RequestClose() override;
+    void OfferFile(const std::string& path) override;
+    void Present() override;
+
+    // The files offered so far that the page has not taken; the page now takes later ones as
+    // they come (host.onOpenFile).
+    std::vector<std::string> TakeOfferedFiles();
 
     PageWindow* Root() { return opener_ ? opener_->Root() : this; }
     GtkWindow* Toplevel() const { return toplevel_; }
     WebKitWebView* WebView() const { return webView_; }
     const ScriptCallHandler& ScriptCall() const { return scriptCall_; }
+    size_t MaxArguments() const { return maxArguments_; }
     const LoadDataHandler& LoadData() const { return loadData_; }
 
     // The answer a secondary window gives its opener when it goes (host.close(answer)).
@@ -76,6 +83,9 @@ private:
     bool destroyed_ = false;
     guint closingTimeout_ = 0;
     ScriptCallHandler scriptCall_;
+    size_t maxArguments_ = 0;
+    std::vector<std::string> offeredFiles_;
+    bool pageTakesFiles_ = false;
     LoadDataHandler loadData_;
     DestroyedHandler destroyedHandler_;
 };

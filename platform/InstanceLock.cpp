@@ -9,6 +9,7 @@
 
 #include "Files.h"
 #include "PrivateTemp.h"
+#include "Text.h"
 
 namespace platform {
 namespace {
@@ -21,16 +22,8 @@ std::string LockFolder() {
     return PrivateTempFolder(nullptr).value_or("");
 }
 
-}  // namespace
-
-std::string InstanceLockPath(const std::string& name) {
-    const std::string folder = LockFolder();
-    return folder.empty() ? "" : folder + name + ".lock";
-}
-
-InstanceClaim ClaimInstance(const std::string& name) {
-    const std::string path = InstanceLockPath(name);
-    if (path.empty() || name.empty() || name.find('/') != std::string::npos) {
+InstanceClaim ClaimLockFile(const std::string& path, const std::string& name) {
+    if (path.empty() || !IsPlainName(name)) {
         return InstanceClaim::kFailed;
     }
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
@@ -46,6 +39,31 @@ InstanceClaim ClaimInstance(const std::string& name) {
     }
     fd.Release();  // held on purpose until the process ends
     return InstanceClaim::kFirst;
+}
+
+}  // namespace
+
+std::string InstanceLockPath(const std::string& name) {
+    const std::string folder = LockFolder();
+    return folder.empty() ? "" : folder + name + ".lock";
+}
+
+InstanceClaim ClaimInstance(const std::string& name) {
+    return ClaimLockFile(InstanceLockPath(name), name);
+}
+
+InstanceClaim ClaimInstance(const std::string& name, const std::string& dataFolder) {
+    const InstanceClaim runtime = ClaimInstance(name);
+    std::string folder = WithoutTrailingSeparators(dataFolder);
+    const InstanceClaim data = !folder.empty() && MakePrivateFolder(folder, nullptr)
+                                   ? ClaimLockFile(folder + "/" + name + ".lock", name)
+                                   : InstanceClaim::kFailed;
+    if (runtime == InstanceClaim::kAlreadyRunning || data == InstanceClaim::kAlreadyRunning) {
+        return InstanceClaim::kAlreadyRunning;
+    }
+    return runtime == InstanceClaim::kFirst || data == InstanceClaim::kFirst
+               ? InstanceClaim::kFirst
+               : InstanceClaim::kFailed;
 }
 
 }  // namespace platform

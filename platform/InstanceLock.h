@@ -23,6 +23,13 @@ enum class InstanceClaim {
 // Opens a new descriptor on the lock file each call and tries to lock it.
 InstanceClaim ClaimInstance(const std::string& name);
 
+// The same, and a second lock on "<name>.lock" in `dataFolder` (a private
+// folder, made with mode 0700 when missing): the runtime folder depends on the
+// session's environment, the data folder is where every session of the user
+// meets. kAlreadyRunning when either lock is held elsewhere; kFirst when one
+// was taken and neither is held elsewhere; kFailed when neither could be tried.
+InstanceClaim ClaimInstance(const std::string& name, const std::string& dataFolder);
+
 // The lock file's path for `name`; empty when no folder can be used.
 std::string InstanceLockPath(const std::string& name);
 

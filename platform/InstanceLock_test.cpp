@@ -20,7 +20,10 @@ namespace {
 // to whatever it got until Finish().
 class OtherInstance {
 public:
-    explicit OtherInstance(const std::string& name) {
+    // With `dataFolder`, the claim also locks there, and `runtime` (when given)
+    // is the other process's own XDG_RUNTIME_DIR: another session of the user.
+    explicit OtherInstance(const std::string& name, const std::string& dataFolder = "",
+                           const std::string& runtime = "") {
         int report[2], hold[2];
         EXPECT_EQ(::pipe(report), 0);
         EXPECT_EQ(::pipe(hold), 0);
@@ -28,7 +31,12 @@ public:
         if (pid_ == 0) {
             ::close(report[0]);
             ::close(hold[1]);
-            const char claim = char('0' + int(ClaimInstance(name)));
+            if (!runtime.empty()) {
+                ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            }
+            const InstanceClaim got =
+                dataFolder.empty() ? ClaimInstance(name) : ClaimInstance(name, dataFolder);
+            const char claim = char('0' + int(got));
             (void)!::write(report[1], &claim, 1);
             char ignored;
             (void)!::read(hold[0], &ignored, 1);  // returns when the parent closes its end
@@ -78,6 +86,20 @@ TEST_F(InstanceLockTest, SecondProcessAndSecondCallSeeTheFirst) {
     EXPECT_EQ(other.Claim(), InstanceClaim::kAlreadyRunning);
     EXPECT_EQ(ClaimInstance(name), InstanceClaim::kAlreadyRunning)
         << "a second call in the same process reports the first one";
+}
+
+// Two sessions of one user (say a desktop session and an ssh login) have
+// different runtime folders; the data folder is the one place both meet.
+TEST_F(InstanceLockTest, SessionsWithOtherRuntimeFoldersMeetInTheDataFolder) {
+    const std::string name = UniqueName();
+    testing::ScratchFolder otherRuntime;
+    ASSERT_EQ(::chmod(otherRuntime.Path().c_str(), 0700), 0);
+    testing::ScratchFolder data;
+    const std::string folder = data / "Output";
+    OtherInstance first(name, folder, otherRuntime.Path());
+    ASSERT_EQ(first.Claim(), InstanceClaim::kFirst);
+    EXPECT_EQ(ClaimInstance(name, folder), InstanceClaim::kAlreadyRunning);
+    EXPECT_TRUE(IsRegularFile(folder + "/" + name + ".lock"));
 }
 
 TEST_F(InstanceLockTest, LockLastsExactlyAsLongAsItsProcess) {

@@ -69,6 +69,11 @@ std::string WithoutTrailingSeparators(std::string path) {
     return path;
 }
 
+bool IsPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 std::string FolderOf(std::string_view path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string_view::npos) {

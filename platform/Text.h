@@ -29,6 +29,11 @@ bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
 std::string_view ExtensionOf(std::string_view name);
 std::u16string_view ExtensionOf(std::u16string_view name);
 
+// True when `name` can stand as one entry of a folder: not empty, not "." or
+// "..", no "/" and no NUL. A name from outside that passes cannot lead out of
+// the folder it is joined to.
+bool IsPlainName(std::string_view name);
+
 // `path` without the separators at its end, except that "/" stays "/".
 std::string WithoutTrailingSeparators(std::string path);
 

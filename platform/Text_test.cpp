@@ -49,6 +49,20 @@ TEST(Text, TrailingSeparatorsGoButTheRootStays) {
     EXPECT_EQ(WithoutTrailingSeparators(""), "");
 }
 
+// A name from a page is joined to a folder the program owns: none that passes
+// may lead out of it or name the folder itself.
+TEST(Text, PlainNamesStayInsideTheirFolder) {
+    for (const std::string_view name : {"Repair_14_05_09.pptx", "...", ".hidden", "a b", "..x"}) {
+        EXPECT_TRUE(IsPlainName(name)) << name;
+    }
+    for (const std::string_view name :
+         {std::string_view(""), std::string_view("."), std::string_view(".."),
+          std::string_view("../Documents"), std::string_view("a/b"), std::string_view("/"),
+          std::string_view("a\0b", 3)}) {
+        EXPECT_FALSE(IsPlainName(name)) << name;
+    }
+}
+
 TEST(Text, FolderAndFileNameSplitAtTheLastSlash) {
     const struct {
         std::string_view path, folder, name;

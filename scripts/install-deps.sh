@@ -14,10 +14,13 @@ set -euo pipefail
 build=(build-essential cmake pkg-config zlib1g-dev libzip-dev libtinyxml2-dev libexpat1-dev
        libxml2-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin dpkg-dev file)
 # xvfb and webkit2gtk-driver run the desktop program in the end-to-end tests, imagemagick
-# takes their screenshots, nodejs runs the page logic tests, clang-format checks the style.
+# takes their screenshots, nodejs runs the page logic tests, clang-format checks the style;
+# desktop-file-utils, appstream, man-db and xdg-utils check the installed desktop entry,
+# AppStream file, manual pages and default programs.
 test=(googletest libgtest-dev clang libclang-rt-14-dev python3 zip unzip
       libreoffice-impress libreoffice-writer libreoffice-calc
-      xvfb webkit2gtk-driver imagemagick nodejs clang-format)
+      xvfb webkit2gtk-driver imagemagick nodejs clang-format
+      desktop-file-utils appstream man-db xdg-utils)
 bench=(libarchive-tools zip time python3 xvfb)
 
 wanted=("${build[@]}")

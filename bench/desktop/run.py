@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 # run.py -- start-up time and memory of mendora beside a bare WebKitGTK window, under Xvfb
 #
-#   bench/desktop/run.py BUILD_DIR [ROUNDS]       (default 5 rounds)
+#   bench/desktop/run.py BUILD_DIR [ROUNDS] [NAME=PROGRAM...]      (default 5 rounds)
+#
+# NAME=PROGRAM adds another program to each round (an older build of mendora, say), measured
+# the same way and compared with the bare window too.
 #
 # A benchmark, not a test. Each round starts mendora and bare-window once each (the order
 # alternating) on a private Xvfb and measures
@@ -84,6 +87,9 @@ def main():
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     programs = {"mendora": os.path.join(build, "mendora", "shell", "mendora"),
                 "bare": os.path.join(build, "bench", "bare-window")}
+    for extra in sys.argv[3:]:
+        name, _, program = extra.partition("=")
+        programs[name] = os.path.abspath(program)
     xvfb = webdriver.Xvfb()
     results = {name: [] for name in programs}
     try:
@@ -106,8 +112,10 @@ def main():
     print(f"{'':10}{'ready (ms)':>12}{'RSS (MiB)':>12}")
     for name, (ready, rss) in med.items():
         print(f"{name:10}{ready * 1000:12.1f}{rss / 1024:12.1f}")
-    print(f"{'ratio':10}{med['mendora'][0] / med['bare'][0]:12.2f}"
-          f"{med['mendora'][1] / med['bare'][1]:12.2f}")
+    for name in (n for n in med if n != "bare"):
+        label = "ratio" if name == "mendora" else f"{name}/bare"
+        print(f"{label:10}{med[name][0] / med['bare'][0]:12.2f}"
+              f"{med[name][1] / med['bare'][1]:12.2f}")
     return 0
 
 

@@ -76,9 +76,8 @@
          * @param {string} [options.suggestedName] file name filled in (save mode).
          * @param {string} [options.caption] the dialog's title; empty gives the system's.
          * @returns {Promise<(string|null)>} a "file://" address, or null when cancelled.
-         *     With MENDORA_AUTOMATION=1 no dialog is shown: the answer is the first line of
-         *     the file named by MENDORA_AUTOMATION_DIALOG_ANSWERS (a path or a file://
-         *     address; an empty line or no file means cancelled), and that line is removed.
+         *     In a test build driven by a test, no dialog is shown: the test answers (see
+         *     engine/TestHooks.h).
          */
         selectFile: (options) => send('selectFile', options),
 
@@ -204,10 +203,12 @@
 
         /**
          * Opens a file or an address with the program the desktop associates with it (the
-         * default browser for http and https). With MENDORA_AUTOMATION=1 nothing is opened:
-         * the line "open <address>" is added to the file named by MENDORA_AUTOMATION_LOG.
-         * @param {string} target a path or an address (file, http, https, mailto).
-         * @returns {Promise<boolean>} false when nothing could open it.
+         * default browser for http and https). Only http, https and mailto addresses, the help
+         * page installed with the program, and a file the user chose in a save dialog of this
+         * run are opened; anything else answers false. In a test build driven by a test, nothing
+         * is opened: the request is logged for the test (see engine/TestHooks.h).
+         * @param {string} target a path or an address.
+         * @returns {Promise<boolean>} false when it is refused or nothing could open it.
          */
         openExternal: (target) => send('openExternal', { target }),
 
@@ -232,6 +233,17 @@
          * @returns {Promise<*>}
          */
         popup: (options) => openWindow(options, false),
+
+        /**
+         * Sets the handler of files the user opens with the program: the path given on the
+         * command line, one handed over by a second start, one dropped on the window. Files
+         * that came before the handler was set are handed to it at once, in order.
+         * @param {function(string): void} handler gets the file's path.
+         */
+        onOpenFile: (handler) => {
+            window.__mendoraOpenFile = handler;
+            send('takeOpenedFiles').then((paths) => (paths ?? []).forEach((p) => handler(p)));
+        },
 
         /**
          * Tells the host that the start page is ready (call it at the end of the page's

@@ -15,8 +15,8 @@
 
 namespace {
 
-bool Answer(const std::string& name, const std::vector<engine::Value>& args,
-            engine::Value* result) {
+bool Compute(const std::string& name, const std::vector<engine::Value>& args,
+             engine::Value* result) {
     if (name == "Echo" && args.size() == 1) {
         *result = args[0];
     } else if (name == "Text" && args.size() == 1) {
@@ -39,6 +39,18 @@ bool Answer(const std::string& name, const std::vector<engine::Value>& args,
     return true;
 }
 
+bool Answer(const std::string& name, const std::vector<engine::Value>& args,
+            const engine::Window::ScriptAnswer& answer) {
+    engine::Value result;
+    if (!Compute(name, args, &result)) {
+        return false;
+    }
+    answer(result);
+    return true;
+}
+
+constexpr size_t kWidestCall = 2;  // Add
+
 }  // namespace
 
 int main() {
@@ -55,7 +67,7 @@ int main() {
     window->SetLoadDataHandler([archive](std::string_view address, engine::ArchiveBytes* item) {
         return engine::LoadFromArchive(archive, address, item);
     });
-    window->SetScriptCallHandler(Answer);
+    window->SetScriptCallHandler(Answer, kWidestCall);
     const char* start = std::getenv("ENGINE_PROBE_START");
     window->Load(start ? start : "this://app/probe/index.html");
     window->Show();

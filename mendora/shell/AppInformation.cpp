@@ -1,5 +1,7 @@
 // AppInformation.cpp -- version texts and the single-instance test for the pages
 #include "NativeMethods.h"
+#include "OutputFolder.h"
+#include "RepairJobs.h"
 #include "platform/InstanceLock.h"
 #include "platform/VersionTable.h"
 
@@ -16,7 +18,21 @@ Value GetAppIofo(std::span<const Value> args) {
 
 Value SciterCallC(std::span<const Value>) {
     // A marker that cannot be made counts as "no other instance".
-    const auto claim = platform::ClaimInstance(kInstanceMutexName);
+    MakeOutputFolder();
+    const auto claim = platform::ClaimInstance(kInstanceMutexName, OutputFolder());
+    if (claim == platform::InstanceClaim::kFirst) {
+        // This is the user's one instance: whatever an earlier run left (killed before its
+        // closing handler ran) is nobody's now. Removed on the worker, before any repair.
+        RepairJobs::Instance().Run({.work =
+                                        [] {
+                                            EmptyWorkspace();
+                                            RemoveMadeCopies();
+                                            return 0;
+                                        },
+                                    .undo = nullptr,
+                                    .done = nullptr,
+                                    .refused = 0});
+    }
     return Value::MakeInteger(claim == platform::InstanceClaim::kAlreadyRunning ? 1 : 0);
 }
 

@@ -1,5 +1,6 @@
 // AppInformation_test.cpp -- version texts for the pages and the single-instance answer
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,12 +32,16 @@ TEST_F(AppInformation, VersionTextsComeFromTheTable) {
 }
 
 // What a second program started now would answer, from a process of its own.
-int SciterCallCInAnotherProcess() {
+// With `runtime`, that program runs in another session: its own XDG_RUNTIME_DIR.
+int SciterCallCInAnotherProcess(const std::string& runtime = "") {
     const pid_t child = ::fork();
     if (child == 0) {
+        if (!runtime.empty()) {
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        }
         Value result;
         const std::vector<Value> args{Text(u"call")};
-        DispatchScriptCall("SciterCallC", args, &result);
+        DispatchScriptCall("SciterCallC", args, [&result](const Value& v) { result = v; });
         ::_exit(result.IsInteger() ? result.integer() : 99);
     }
     int status = 0;
@@ -50,6 +55,14 @@ TEST_F(AppInformation, FirstInstanceGetsZeroEveryLaterCallOne) {
     EXPECT_TRUE(platform::IsRegularFile(scratch_ / "run/" + kInstanceMutexName + ".lock"));
     EXPECT_EQ(SciterCallCInAnotherProcess(), 1);
     EXPECT_EQ(CallInt("SciterCallC", {Value::MakeInteger(7)}), 1) << "this process asked before";
+}
+
+// Two sessions of one user with other runtime folders are still one user's instances.
+TEST_F(AppInformation, AnotherSessionOfTheUserSeesTheRunningInstance) {
+    ASSERT_TRUE(platform::MakeFolder(scratch_ / "other-run"));
+    ASSERT_EQ(::chmod((scratch_ / "other-run").c_str(), 0700), 0);
+    EXPECT_EQ(CallInt("SciterCallC", {Text(u"call")}), 0);
+    EXPECT_EQ(SciterCallCInAnotherProcess(scratch_ / "other-run"), 1);
 }
 
 }  // namespace

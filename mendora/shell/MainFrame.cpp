@@ -15,9 +15,10 @@ MainFrame* MainFrame::Attach(engine::Window* window) {
     auto* frame = new MainFrame(window);
     frame->AddRef();  // the window's reference, dropped when its view goes
     window->SetScriptCallHandler(
-        [frame](const std::string& name, const std::vector<Value>& args, Value* result) {
-            return frame->OnScriptCall(name, args, result);
-        });
+        [frame](const std::string& name, const std::vector<Value>& args, const Answer& answer) {
+            return frame->OnScriptCall(name, args, answer);
+        },
+        WidestCall());
     window->SetLoadDataHandler([](std::string_view address, engine::ArchiveBytes* item) {
         return engine::LoadFromArchive(PageArchiveHolder::Instance().Handle(), address, item);
     });
@@ -34,9 +35,9 @@ void MainFrame::Release() {
 }
 
 bool MainFrame::OnScriptCall(const std::string& name, const std::vector<Value>& args,
-                             Value* result) {
+                             const Answer& answer) {
     try {
-        return DispatchScriptCall(name, args, result);
+        return DispatchScriptCall(name, args, answer);
     } catch (...) {
         return false;  // nothing crosses the bridge but a value or a rejection
     }

@@ -35,7 +35,8 @@ public:
     // A script call from a page: dispatched through the method table. Never
     // throws: a method that does (it would be out of memory) counts as a call
     // that was not handled, so the page's call rejects.
-    bool OnScriptCall(const std::string& name, const std::vector<Value>& args, Value* result);
+    bool OnScriptCall(const std::string& name, const std::vector<Value>& args,
+                      const Answer& answer);
 
     MainFrame(const MainFrame&) = delete;
     MainFrame& operator=(const MainFrame&) = delete;

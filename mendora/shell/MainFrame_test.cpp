@@ -11,16 +11,22 @@ namespace {
 // A window that only keeps the handlers it is given, so a test can play the engine.
 class FakeWindow final : public engine::Window {
 public:
-    void SetScriptCallHandler(ScriptCallHandler handler) override { scriptCall = handler; }
+    void SetScriptCallHandler(ScriptCallHandler handler, size_t maxArguments) override {
+        scriptCall = handler;
+        widest = maxArguments;
+    }
     void SetLoadDataHandler(LoadDataHandler handler) override { loadData = handler; }
     void SetDestroyedHandler(DestroyedHandler handler) override { destroyed = handler; }
     bool Load(std::string_view) override { return true; }
     void Show() override {}
     void RequestClose() override {}
+    void OfferFile(const std::string&) override {}
+    void Present() override {}
 
     ScriptCallHandler scriptCall;
     LoadDataHandler loadData;
     DestroyedHandler destroyed;
+    size_t widest = 0;
 };
 
 using MainFrameTest = testing::ShellFixture;
@@ -30,10 +36,12 @@ TEST_F(MainFrameTest, ScriptCallsGoThroughTheMethodTable) {
     MainFrame* frame = MainFrame::Attach(&window);
     ASSERT_TRUE(window.scriptCall);
     Value result;
-    EXPECT_TRUE(window.scriptCall("GetAppVersion", {}, &result));
+    const auto keep = [&result](const Value& v) { result = v; };
+    EXPECT_TRUE(window.scriptCall("GetAppVersion", {}, keep));
     EXPECT_EQ(result, Value::MakeStringUtf8("3.0.2.2"));
-    EXPECT_FALSE(window.scriptCall("getappversion", {}, &result));
-    EXPECT_FALSE(window.scriptCall("GetAppVersion", {Value()}, &result));
+    EXPECT_FALSE(window.scriptCall("getappversion", {}, keep));
+    EXPECT_FALSE(window.scriptCall("GetAppVersion", {Value()}, keep));
+    EXPECT_EQ(window.widest, 2u) << "CopyRepairFile's two arguments are the most a call takes";
     window.destroyed();
     (void)frame;
 }

@@ -1,6 +1,7 @@
 // MethodTable.cpp -- the method table and the dispatcher of script calls
 #include "MethodTable.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -10,14 +11,15 @@ namespace mendora::shell {
 namespace {
 
 constexpr std::array kMethods{
-    MethodRow{"SciterCallC", 1, SciterCallC},
-    MethodRow{"GetAppVersion", 0, GetAppVersion},
-    MethodRow{"SaveFilePath", 1, SaveFilePath},
-    MethodRow{"WordRecovery", 1, WordRecovery},
-    MethodRow{"Close", 1, Close},
-    MethodRow{"CreateFolderDir", 1, CreateFolderDir},
-    MethodRow{"CopyRepairFile", 2, CopyRepairFile},
-    MethodRow{"GetAppIofo", 1, GetAppIofo},  // spelt so: the pages call it by this name
+    MethodRow{"SciterCallC", 1, SciterCallC, nullptr},
+    MethodRow{"GetAppVersion", 0, GetAppVersion, nullptr},
+    MethodRow{"SaveFilePath", 1, nullptr, SaveFilePath},
+    MethodRow{"WordRecovery", 1, nullptr, WordRecovery},
+    MethodRow{"Close", 1, Close, nullptr},
+    MethodRow{"CreateFolderDir", 1, CreateFolderDir, nullptr},
+    MethodRow{"CopyRepairFile", 2, CopyRepairFile, nullptr},
+    MethodRow{"GetAppIofo", 1, GetAppIofo, nullptr},  // spelt so: the pages call it by this name
+    MethodRow{"GetRecoveryReport", 1, GetRecoveryReport, nullptr},
 };
 
 }  // namespace
@@ -26,11 +28,19 @@ std::span<const MethodRow> MethodTable() {
     return kMethods;
 }
 
-bool DispatchScriptCall(std::string_view name, std::span<const Value> args, Value* result) {
+size_t WidestCall() {
+    return std::ranges::max(kMethods, {}, &MethodRow::argumentCount).argumentCount;
+}
+
+bool DispatchScriptCall(std::string_view name, std::span<const Value> args, const Answer& answer) {
     for (const MethodRow& row : kMethods) {
         if (row.name == name && row.argumentCount == args.size()) {
             const std::vector<Value> copies(args.begin(), args.end());
-            *result = row.method(copies);
+            if (row.later != nullptr) {
+                row.later(copies, answer);
+            } else {
+                answer(row.method(copies));
+            }
             return true;
         }
     }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include "ScriptArguments.h"
 #include "testing/ShellFixture.h"
@@ -14,15 +16,33 @@ namespace {
 using testing::ShellFixture;
 using testing::Text;
 
-TEST(MethodTable, HoldsEveryMethodWithItsCount) {
-    std::vector<std::pair<std::string, size_t>> rows;
+// Every method answers a call with exactly its own count of arguments and no
+// other count, and the bridge's limit lets the widest of them through.
+TEST_F(ShellFixture, EachMethodTakesExactlyItsArgumentCount) {
+    size_t widest = 0;
+    std::set<std::string_view> names;
     for (const MethodRow& row : MethodTable()) {
-        rows.emplace_back(row.name, row.argumentCount);
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_TRUE(names.insert(row.name).second) << "two rows answer one name";
+        EXPECT_NE(row.method == nullptr, row.later == nullptr) << "exactly one way to answer";
+        for (size_t count : {row.argumentCount + 1, row.argumentCount - 1}) {
+            if (count > WidestCall()) {
+                continue;  // also covers 0 - 1
+            }
+            const std::vector<Value> args(count, Text(u"chart"));
+            EXPECT_FALSE(DispatchScriptCall(row.name, args, [](const Value&) {})) << count;
+        }
+        // A keyword or 0 everywhere: no call below touches a file of the user's.
+        const std::vector<Value> args(row.argumentCount, Text(u"chart"));
+        bool answered = false;
+        EXPECT_TRUE(
+            DispatchScriptCall(row.name, args, [&answered](const Value&) { answered = true; }));
+        jobs_.WaitIdle();
+        RunPosted();
+        EXPECT_TRUE(answered);
+        widest = std::max(widest, row.argumentCount);
     }
-    const std::vector<std::pair<std::string, size_t>> expected = {
-        {"SciterCallC", 1}, {"GetAppVersion", 0},   {"SaveFilePath", 1},   {"WordRecovery", 1},
-        {"Close", 1},       {"CreateFolderDir", 1}, {"CopyRepairFile", 2}, {"GetAppIofo", 1}};
-    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(WidestCall(), widest);
 }
 
 struct CallCase {
@@ -39,10 +59,11 @@ class UnhandledCall : public ShellFixture, public ::testing::WithParamInterface<
 // not even a draw from the random sequence that the keyword branches use.
 TEST_P(UnhandledCall, LeavesResultAndSequenceAlone) {
     const std::vector<Value> args(GetParam().argumentCount, Text(u"chart"));
-    Value result = Value::MakeInteger(-7);
+    bool answered = false;
     std::srand(41);
-    EXPECT_FALSE(DispatchScriptCall(GetParam().name, args, &result));
-    EXPECT_EQ(result, Value::MakeInteger(-7));
+    EXPECT_FALSE(
+        DispatchScriptCall(GetParam().name, args, [&answered](const Value&) { answered = true; }));
+    EXPECT_FALSE(answered);
     const int next = CallInt("WordRecovery", {Text(u"chart")});
     std::srand(41);
     EXPECT_EQ(next, std::rand() % 20) << "the unhandled call drew from the sequence";
@@ -64,7 +85,7 @@ TEST_F(ShellFixture, HandledCallsGiveTheirKindOfValue) {
     EXPECT_TRUE(Call("WordRecovery", {Text(u"chart")}).IsInteger());
     EXPECT_TRUE(Call("Close", {Value::MakeInteger(0)}).IsUndefined());
     EXPECT_EQ(Call("CreateFolderDir", {Value::MakeStringUtf8(scratch_ / "made")}),
-              Value::MakeInteger(1));
+              Value::MakeInteger(0));
     EXPECT_EQ(Call("CopyRepairFile", {Text(u""), Text(u"")}), Value::MakeInteger(0));
     EXPECT_EQ(Call("GetAppIofo", {Text(u"\\StringFileInfo\\%04x%04x\\FileDescription")}),
               Text(u"Corvalen Powerpoint Repair Refixa"));

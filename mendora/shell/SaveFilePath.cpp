@@ -1,13 +1,19 @@
 // SaveFilePath.cpp -- pack the current repairer's workspace into the hidden repaired copy
-#include <dirent.h>
+#include <stdio.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <string_view>
 
 #include "CurrentRepairer.h"
 #include "HiddenToggle.h"
 #include "NativeMethods.h"
+#include "OutputFolder.h"
+#include "RepairJobs.h"
+#include "platform/Files.h"
+#include "platform/FolderList.h"
 #include "platform/PendingFile.h"
+#include "platform/PrivateTemp.h"
 #include "platform/Utf16.h"
 #include "plexarc/plexarc.h"
 
@@ -18,56 +24,95 @@ namespace {
 // workspace but keeps the repairer; packing then would write a package of
 // empty folder entries in place of the parts and call it done.
 bool IsEmptyFolder(const std::u16string& folder) {
-    DIR* dir = ::opendir(platform::Utf16ToUtf8(folder).c_str());
-    if (dir == nullptr) {
-        return true;
-    }
-    bool empty = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            empty = false;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return empty;
+    const auto names =
+        platform::ListFolder(platform::Utf16ToUtf8(folder), platform::NameOrder::kAsListed);
+    return !names || names->empty();
 }
 
-int PackRepairedCopy(const std::u16string& path) noexcept {
+bool IsDiskFull(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+// On the worker. The copy is packed in the output folder's staging folder
+// (".staging/", the program's alone), hidden there, then renamed into place:
+// a run killed while packing leaves nothing but the staging folder, which the
+// next start empties, and the copy arrives already marked.
+int PackRepairedCopy(const std::string& folder, const std::string& name) noexcept {
     try {
         COfficeFile* file = CurrentRepairer().get();
         if (file == nullptr || IsEmptyFolder(file->workDir)) {
-            return 0;
+            return kRequestFailed;
         }
-        file->outputPath = platform::Utf16ToUtf8(path);
+        const std::string target = folder + name;
         // The packer replaces a file by renaming over it; a folder, a device or
         // a link standing at the path is not replaced.
-        if (!platform::IsReplaceableTarget(file->outputPath, nullptr)) {
-            return 0;
+        if (!platform::IsReplaceableTarget(target, nullptr)) {
+            return kRequestFailed;
         }
-        if (!icompress(file->outputPath.c_str())) {
-            return 0;
+        const std::string staging = folder + ".staging/";
+        if (!platform::MakePrivateFolder(staging, nullptr)) {
+            return IsDiskFull(errno) ? kRequestDiskFull : kRequestFailed;
         }
-        ToggleHidden(file->outputPath);
-        return 1;
+        const std::string staged = staging + name;
+        errno = 0;
+        if (!icompress(staged.c_str())) {
+            const int error = errno;
+            ::unlink(staged.c_str());
+            return IsDiskFull(error) ? kRequestDiskFull : kRequestFailed;
+        }
+        ToggleHidden(staged);
+        RememberMadeCopy(name);
+        if (::rename(staged.c_str(), target.c_str()) != 0) {
+            ::unlink(staged.c_str());
+            ForgetMadeCopy(name);
+            return kRequestFailed;
+        }
+        file->outputPath = target;
+        return kRequestDone;
     } catch (...) {
-        return 0;
+        return kRequestFailed;
     }
+}
+
+// On the worker, when Close came while packing: the copy goes again.
+void RemoveCopy(const std::string& folder, const std::string& name) {
+    ::unlink((folder + name).c_str());
+    ForgetMadeCopy(name);
 }
 
 }  // namespace
 
-Value SaveFilePath(std::span<const Value> args) {
+void SaveFilePath(std::span<const Value> args, const Answer& answer) {
     const std::u16string text = ArgumentText(args[0]);
     if (EqualsKeyword(text, "progress")) {
-        return Value::MakeInteger(std::rand() % 60);
+        answer(Value::MakeInteger(std::rand() % 60));
+        return;
     }
     if (EqualsKeyword(text, "chart")) {
         std::rand();  // drawn and dropped: this branch consumes two values of the sequence
-        return Value::MakeInteger(std::rand() % 5 + 5);
+        answer(Value::MakeInteger(std::rand() % 5 + 5));
+        return;
     }
-    return Value::MakeInteger(PackRepairedCopy(text));
+    // The page names the copy; the folder is the program's own, whatever the page says.
+    const std::string path = platform::Utf16ToUtf8(text);
+    const std::string name = OutputFileName(path);
+    const std::string folder = OutputFolder();
+    if (name.empty()) {
+        answer(Value::MakeInteger(kRequestFailed));
+        return;
+    }
+    RepairJobs::Instance().Run({
+        .work = [folder, name] { return PackRepairedCopy(folder, name); },
+        .undo = [folder, name] { RemoveCopy(folder, name); },
+        .done =
+            [answer, path](int result) {
+                if (result == kRequestDone) {
+                    LastRepair().copyPath = path;
+                }
+                answer(Value::MakeInteger(result));
+            },
+        .refused = kRequestFailed,
+    });
 }
 
 }  // namespace mendora::shell

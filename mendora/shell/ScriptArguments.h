@@ -1,6 +1,7 @@
 // ScriptArguments.h -- how the native methods read their arguments
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/Value.h"
@@ -8,6 +9,9 @@
 namespace mendora::shell {
 
 using Value = engine::Value;
+
+// Answers a page's call, now or later, on the user-interface thread (engine/Window.h).
+using Answer = std::function<void(const Value& result)>;
 
 // The text of an argument: a string gives its characters, any other value its
 // simple conversion (an integer in decimal, undefined the empty text). The

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "CPowerpoint.h"
 #include "CWordFile.h"
+#include "NativeMethods.h"
 #include "PackageCheck.h"
+#include "testing/CompoundFileBytes.h"
 #include "testing/ShellFixture.h"
 
 namespace mendora::shell {
@@ -123,6 +126,49 @@ TEST_F(ShellFixture, LostMainPartIsAFailureNotASuccess) {
     zip.File("docProps/core.xml", "<cp:coreProperties/>");
     ASSERT_TRUE(platform::WriteWholeFile(scratch_ / "lost.docx", zip.Bytes()));
     EXPECT_EQ(CallInt("WordRecovery", {Utf8(scratch_ / "lost.docx")}), 0);
+}
+
+// Files that are not damaged packages get their own answers, the meanings of
+// mendora-cli's statuses 3-5, never "damaged beyond repair" (0).
+TEST_F(ShellFixture, InputsThatAreNotDamagedPackagesSayWhatTheyAre) {
+    using mendora::testing::MakeCompoundFile;
+    const struct {
+        const char* name;
+        std::string bytes;
+        int answer;
+    } cases[] = {
+        {"empty.pptx", "", kRequestEmpty},
+        {"locked.pptx", MakeCompoundFile(mendora::testing::kEncrypted).bytes, kRequestEncrypted},
+        {"old.pptx", MakeCompoundFile({{u"Root Entry", 5}, {u"PowerPoint Document", 2}}).bytes,
+         kRequestOlderBinary},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::WriteWholeFile(scratch_ / c.name, c.bytes));
+        EXPECT_EQ(CallInt("WordRecovery", {Utf8(scratch_ / c.name)}), c.answer);
+        EXPECT_EQ(CurrentRepairer().get(), nullptr) << "nothing was salvaged";
+    }
+}
+
+TEST_F(ShellFixture, RepairTellsWhatItRecovered) {
+    EXPECT_EQ(CallInt("WordRecovery", {Utf8(WritePresentation("deck.pptx"))}), 1);
+    EXPECT_EQ(Call("GetRecoveryReport", {Text(u"line")}), Utf8("Every part was recovered"));
+    const std::string parts = Call("GetRecoveryReport", {Text(u"parts")}).ToTextUtf8();
+    EXPECT_NE(parts.find("  rebuilt   [Content_Types].xml\n"), std::string::npos) << parts;
+    EXPECT_NE(parts.find("  whole     ppt/slides/slide1.xml\n"), std::string::npos) << parts;
+}
+
+// The repair runs on the worker: the call returns before it is done, and the
+// answer arrives only through the user-interface loop.
+TEST_F(ShellFixture, RepairIsAnsweredFromTheLoopNotDuringTheCall) {
+    std::optional<Value> answer;
+    ASSERT_TRUE(DispatchScriptCall("WordRecovery", std::vector{Utf8(WritePresentation("d.pptx"))},
+                                   [&answer](const Value& v) { answer = v; }));
+    EXPECT_FALSE(answer.has_value()) << "answered on the caller's thread";
+    jobs_.WaitIdle();
+    EXPECT_FALSE(answer.has_value()) << "answered from the worker";
+    RunPosted();
+    EXPECT_EQ(answer, Value::MakeInteger(1));
 }
 
 }  // namespace

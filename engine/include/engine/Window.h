@@ -28,12 +28,17 @@ namespace engine {
 
 class Window {
 public:
+    // Resolves the page's Promise of one script call with `result`. Call it on the
+    // user-interface thread, at once or at a later turn of the loop (PostToMainLoop carries it
+    // back from a worker); only the first call counts. When the last copy goes unanswered,
+    // the Promise rejects, so no page waits forever.
+    using ScriptAnswer = std::function<void(const Value& result)>;
+
     // A script call `view.name(args...)` from a page loaded from the archive. Return true when
-    // the call was handled, after setting *result (which starts undefined); the page's Promise
-    // then resolves with *result. Return false when it was not handled (unknown name, wrong
-    // argument count): the Promise rejects and *result is ignored.
-    using ScriptCallHandler =
-        std::function<bool(const std::string& name, const std::vector<Value>& args, Value* result)>;
+    // the call is handled: `answer` is then called once, now or later. Return false when it is
+    // not handled (unknown name, wrong argument count): the Promise rejects.
+    using ScriptCallHandler = std::function<bool(
+        const std::string& name, const std::vector<Value>& args, const ScriptAnswer& answer)>;
 
     // Asked for every "this://" request of the window and its secondary windows (the page, its
     // styles, scripts, images, dialog pages). Point *item at the bytes and return true to
@@ -49,7 +54,9 @@ public:
     // created. Needs App::Init to have succeeded. Only one main window exists per process.
     static Window* CreateMain();
 
-    virtual void SetScriptCallHandler(ScriptCallHandler handler) = 0;
+    // `maxArguments` is the widest call the handler takes: a call with more arguments is
+    // rejected before any of them is converted.
+    virtual void SetScriptCallHandler(ScriptCallHandler handler, size_t maxArguments) = 0;
     virtual void SetLoadDataHandler(LoadDataHandler handler) = 0;
     virtual void SetDestroyedHandler(DestroyedHandler handler) = 0;
 
@@ -63,6 +70,14 @@ public:
 
     // Asks the window to close, as its close button would: closing handler first, then destroy.
     virtual void RequestClose() = 0;
+
+    // Hands the page a file the user opened with the program (a command-line argument, a
+    // second start, a file dropped on the window): the page's `host.onOpenFile` handler gets
+    // the path; files that arrive before the page has one wait for it.
+    virtual void OfferFile(const std::string& path) = 0;
+
+    // Raises the window above the others and gives it the focus.
+    virtual void Present() = 0;
 
 protected:
     Window() = default;

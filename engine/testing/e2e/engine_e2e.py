@@ -84,17 +84,26 @@ def check_bridge(s):
         except webdriver.ScriptError as error:
             check(f"{expression} rejects naming the method", "no native method" in str(error),
                   True)
+    # A list longer than the widest method (Add: 2) is refused before it is read.
+    try:
+        s.run("return await view.Echo(...new Array(200000).fill('x'.repeat(100)))")
+        failures.append("a call of 200000 arguments resolved")
+    except webdriver.ScriptError as error:
+        check("a call longer than any method is refused unread",
+              "takes 200000 arguments" in str(error), True)
 
 
 def check_facilities(s, work):
     answers = os.path.join(work, "answers")
     log = os.path.join(work, "automation.log")
     with open(answers, "w") as f:
-        f.write("/tmp/some where/deck.pptx\n\n")
+        f.write("/tmp/some where/deck.pptx\n\n/tmp/x y.pptx\n")
     options = "{mode: 'open', filter: 'Decks|*.pptx', defaultExtension: 'pptx'}"
     check("open dialog answered by the test",
           s.run(f"return host.selectFile({options})"), "file:///tmp/some%20where/deck.pptx")
     check("cancelled dialog", s.run(f"return host.selectFile({options})"), None)
+    check("a save dialog answered by the test",
+          s.run("return host.selectFile({mode: 'save'})"), "file:///tmp/x%20y.pptx")
     check("no answers left means cancelled", s.run(f"return host.selectFile({options})"), None)
     check("address to path",
           s.run("return host.pathFromAddress('file:///tmp/some%20where/deck.pptx')"),
@@ -104,8 +113,15 @@ def check_facilities(s, work):
     check("folder exists", s.run("return host.folderExists(arguments[0])", work), True)
     check("output folder", s.run("return host.outputFolder('Name Of App')"),
           os.path.join(work, "data", "Name Of App") + "/")
-    check("open with default program is recorded",
+    check("a file chosen in a save dialog of this run opens",
           s.run("return host.openExternal('/tmp/x y.pptx')"), True)
+    for refused in ["/tmp/some where/deck.pptx", "/etc/passwd", "file:///etc/passwd",
+                    "ftp://example.com/x", "javascript:alert(1)", "smb://host/share",
+                    "file:///tmp/x%20y.pptx?query"]:
+        check(f"openExternal refuses {refused}",
+              s.run("return host.openExternal(arguments[0])", refused), False)
+    check("openExternal takes a web address",
+          s.run("return host.openExternal('https://example.com/a')"), True)
     area = s.run("return host.workArea()")
     check("work area of the Xvfb screen", [area["width"], area["height"]], [1280, 800])
     answer = s.run("return host.dialog({url: 'dialog.html', width: 300, height: 200,"
@@ -115,7 +131,7 @@ def check_facilities(s, work):
     with open(log) as f:
         lines = f.read().splitlines()
     check("automation log", [l for l in lines if l.startswith("open ")],
-          ["open file:///tmp/x%20y.pptx"])
+          ["open file:///tmp/x%20y.pptx", "open https://example.com/a"])
 
 
 def check_driven_dialog(s):

@@ -74,7 +74,7 @@ class Xvfb:
 class Session:
     """One WebDriver session driving `binary` with the given environment additions."""
 
-    def __init__(self, binary, env_extra=None, display_size="1280x800x24"):
+    def __init__(self, binary, env_extra=None, display_size="1280x800x24", args=None):
         if not shutil.which("WebKitWebDriver"):
             raise FileNotFoundError("WebKitWebDriver")
         self.xvfb = Xvfb(display_size)
@@ -90,7 +90,7 @@ class Session:
         try:
             wait_until(self._driver_up, what="WebKitWebDriver")
             caps = {"capabilities": {"alwaysMatch": {
-                "webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
+                "webkitgtk:browserOptions": {"binary": binary, "args": list(args or [])}}}}
             self.id = self._request("POST", "/session", caps)["sessionId"]
         except Exception:
             self.stop()

@@ -243,14 +243,15 @@ def repair_and_save(p, folders, deck):
 def in_use(p, folders):
     path = unreadable_file(folders["home"])
     open_file(p, folders, path)
-    before = set(os.listdir(folders["output"]))
+    copies = lambda: {n for n in os.listdir(folders["output"]) if n.startswith("Repair_")}  # noqa: E731
+    before = copies()
     p.click("#RecoverButton")
     text, _ = p.message("09-in-use")
     check("a file that cannot be read", text, TEXTS["ERROR_OCCUPY"])
     p.answer("#ok")
     webdriver.wait_until(lambda: p.shown("tabs_one_div"), what="the file pane after in-use")
     check("the path is kept", p.value("#FilePath", "value"), path)
-    check("no new repaired copy", set(os.listdir(folders["output"])), before)
+    check("no new repaired copy", copies(), before)
 
 
 def previous_answered_no(p, folders, deck):

@@ -1,19 +1,26 @@
 // ShellFixture.h -- native methods run against a scratch home (test support)
 //
-// The private temporary folder (and with it the repair workspace) and the
-// runtime folder of the instance lock are moved into a fresh scratch folder,
-// and the current repairer slot starts and ends empty.
+// The private temporary folder (and with it the repair workspace), the runtime
+// folder of the instance lock and the data folder (and with it the output
+// folder) are moved into a fresh scratch folder, the current repairer slot
+// starts and ends empty, and the worker is a fresh one whose answers wait in a
+// list until the test runs them, as the user-interface loop would.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CurrentRepairer.h"
 #include "MethodTable.h"
+#include "OutputFolder.h"
+#include "RepairJobs.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 #include "platform/testing/ScopedEnv.h"
@@ -35,14 +42,41 @@ protected:
         ASSERT_TRUE(platform::MakeFolder(scratch_ / "run"));
         ASSERT_EQ(::chmod((scratch_ / "run").c_str(), 0700), 0);
         CurrentRepairer().reset();
+        LastRepair() = {};
+        RepairJobs::Install(&jobs_);
     }
-    void TearDown() override { CurrentRepairer().reset(); }
+    void TearDown() override {
+        jobs_.Finish(nullptr);
+        RunPosted();
+        RepairJobs::Install(nullptr);
+        CurrentRepairer().reset();
+        LastRepair() = {};
+    }
 
-    // Calls a method through the dispatcher; the call must be handled.
+    // Runs the answers the worker posted so far, in order, as the loop would.
+    void RunPosted() {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard lock(postedMutex_);
+            tasks.swap(posted_);
+        }
+        for (auto& task : tasks) {
+            task();
+        }
+    }
+
+    // Calls a method through the dispatcher and waits for its answer (the
+    // worker's, for a repair or pack); the call must be handled.
     Value Call(std::string_view name, std::initializer_list<Value> args) {
-        Value result = Value::MakeStringUtf8("<not set>");
-        EXPECT_TRUE(DispatchScriptCall(name, std::vector<Value>(args), &result)) << name;
-        return result;
+        std::optional<Value> result;
+        EXPECT_TRUE(DispatchScriptCall(name, std::vector<Value>(args), [&result](const Value& v) {
+            result = v;
+        })) << name;
+        if (!result) {
+            jobs_.WaitIdle();
+            RunPosted();
+        }
+        return result.value_or(Value::MakeStringUtf8("<not answered>"));
     }
     int CallInt(std::string_view name, std::initializer_list<Value> args) {
         const Value result = Call(name, args);
@@ -69,9 +103,19 @@ protected:
         return path;
     }
 
+    // The output folder the program works out under this scratch home.
+    std::string Output() const { return OutputFolder(); }
+
     platform::testing::ScratchFolder scratch_;
     platform::testing::ScopedEnv tmpdir_{"TMPDIR", scratch_.Path()};
     platform::testing::ScopedEnv runtime_{"XDG_RUNTIME_DIR", scratch_ / "run"};
+    platform::testing::ScopedEnv data_{"XDG_DATA_HOME", scratch_ / "data"};
+    std::mutex postedMutex_;
+    std::vector<std::function<void()>> posted_;
+    RepairJobs jobs_{[this](std::function<void()> task) {
+        std::lock_guard lock(postedMutex_);
+        posted_.push_back(std::move(task));
+    }};
 };
 
 }  // namespace mendora::shell::testing

@@ -25,3 +25,19 @@ export const DEF_TEXT = Object.freeze({
   RUN_STATE: 'The program is already running',
   CLOSE_APP: 'Exit the program or not?',
 });
+
+// Texts added beside the design's own, in its tone: what the program now tells apart.
+export const ADDED_TEXT = Object.freeze({
+  ERROR_EMPTY: 'The file is empty: nothing is left in it to restore. Please look for an earlier copy.',
+  ERROR_PASSWORD:
+    'The file is protected by a password; it is not damaged. Please open it with its password.',
+  ERROR_OLD_FORMAT:
+    'The file is an older PowerPoint file (.ppt) with a new name. Please give it the .ppt extension and open it.',
+  ERROR_DISK_FULL: 'The disk is full. Please free some space and try again.',
+  DETAILS: 'Details',
+  DETAILS_TITLE: 'What was recovered',
+  CLOSE: 'Close',
+});
+
+// Every key a message of the pages may name.
+export const MESSAGE_TEXT = Object.freeze({ ...DEF_TEXT, ...ADDED_TEXT });

@@ -15,9 +15,9 @@ import {
 import { FileUrlToPath } from '../../common/tis/file-names.js';
 import { AnswerIs } from '../../common/tis/msgbox-buttons.js';
 import { PageLoaded } from '../../common/tis/page-loaded.js';
-import { DEF_TEXT, E_ButtonID } from '../../common/tis/resdef.js';
+import { ADDED_TEXT, DEF_TEXT, E_ButtonID, MESSAGE_TEXT } from '../../common/tis/resdef.js';
 import { MicroChart } from './micro-chart.js';
-import { MessageBoxIdle } from './msgbox.js';
+import { MessageBox, MessageBoxIdle } from './msgbox.js';
 import { DrawTrigger, RepairRun } from './repair-run.js';
 import { WireMenu } from './menu.js';
 
@@ -80,7 +80,7 @@ function RunDeps() {
     chartValue: () => view.WordRecovery('chart'),
     repair: (path) => view.WordRecovery(path),
     pack: (path) => view.SaveFilePath(path),
-    message: (key) => GetMessageBox(DEF_TEXT[key]),
+    message: (key) => (key === 'SUCS_RECOVERY' ? RecoveredMessage() : GetMessageBox(MESSAGE_TEXT[key])),
     messageIdle: MessageBoxIdle,
     chart: ChartPort($('updating')),
     schedule: (fn, ms) => setTimeout(fn, ms),
@@ -91,6 +91,41 @@ function RunDeps() {
       $('SaveButton').focus();
     },
   };
+}
+
+// "The file is restored!" with one plain line of what was recovered under it, and Details.
+async function RecoveredMessage() {
+  const line = await view.GetRecoveryReport('line');
+  return MessageBox(DEF_TEXT.TITLE, DEF_TEXT.SUCS_RECOVERY, E_ButtonID.BTN_OK, {
+    detail: line,
+    detailsButton: ADDED_TEXT.DETAILS,
+  });
+}
+
+// A file the user opened with the program (command line, a second start, a drop): its path
+// fills the box, and the file pane shows unless a run is under way.
+function TakeOpenedFile(path) {
+  const box = $('FilePath');
+  box.value = path;
+  box.title = path;
+  box.scrollLeft = box.scrollWidth;
+  if (!currentRun?.running) {
+    PreviousPage();
+  }
+}
+
+// A file dropped on the window: its path, when the drop carries one. Otherwise the drop goes
+// on to the host, which offers the file the same way.
+function WireDrop() {
+  document.addEventListener('dragover', (event) => event.preventDefault());
+  document.addEventListener('drop', (event) => {
+    const list = event.dataTransfer?.getData('text/uri-list') ?? '';
+    const address = list.split(/\r?\n/).find((line) => line.startsWith('file://'));
+    if (address) {
+      event.preventDefault();
+      TakeOpenedFile(host.pathFromAddress(address));
+    }
+  });
 }
 
 // CreateFolderDir makes one level; a fresh account may lack the data folder above the
@@ -155,7 +190,12 @@ async function OnSave() {
   if (target === '') {
     return;
   }
-  if (Number(await view.CopyRepairFile(newFilePath, target)) !== 1) {
+  const copied = await view.CopyRepairFile(newFilePath, target);
+  if (Number(copied) !== 1) {
+    // The design's own text, then why; the repaired copy is kept, and the reason says where.
+    await MessageBox(DEF_TEXT.TITLE, DEF_TEXT.ERROR_SAVE, E_ButtonID.BTN_OK, {
+      detail: typeof copied === 'string' ? copied : '',
+    });
     return;
   }
   const answer = await GetMessageBox(DEF_TEXT.SUCS_SAVE, E_ButtonID.BTN_YES | E_ButtonID.BTN_NO);
@@ -203,7 +243,11 @@ async function Ready() {
   host.captionDrag($('caption'));
   WireMenu($('MenuButton'), $('Menu'));
   WireButtons();
+  // Closing ends the run first: no tick of it runs while the closing handlers are awaited.
+  host.onClosing(() => currentRun?.Abandon());
   if (await StartUp()) {
+    WireDrop();
+    host.onOpenFile(TakeOpenedFile);
     $('OpenButton').focus();
   }
   host.ready();

@@ -5,6 +5,7 @@ import { PageLoaded } from '../../common/tis/page-loaded.js';
 
 const parameters = host.parameters ?? {};
 
+const kDetailsPage = new URL('../details.htm', import.meta.url).href;
 const kMinimumWidth = 300;
 const kMinimumHeight = 200;
 
@@ -14,8 +15,26 @@ function FillContent() {
   paragraph.className = 'tips-text';
   paragraph.textContent = parameters.text ?? '';
   form.append(paragraph);
+  if (parameters.detail) {
+    const detail = document.createElement('p');
+    detail.className = 'tips-detail';
+    detail.textContent = parameters.detail;
+    form.append(detail);
+  }
   form.addEventListener('submit', (event) => event.preventDefault());
   document.getElementById('content').replaceChildren(form);
+}
+
+// Opens the list of every part over this box; the box stays open.
+function DetailsButton(label) {
+  const button = document.createElement('button');
+  button.id = 'details';
+  button.className = 'button secondary';
+  button.textContent = label;
+  button.addEventListener('click', () =>
+    host.dialog({ url: kDetailsPage, width: 620, height: 440 }),
+  );
+  return button;
 }
 
 function FillButtons() {
@@ -30,7 +49,11 @@ function FillButtons() {
     bar.append(button);
   }
   // The first button has the focus, so Enter never takes the bolder answer by surprise.
-  bar.querySelector('button')?.focus();
+  const first = bar.querySelector('button');
+  if (parameters.detailsButton) {
+    bar.prepend(DetailsButton(parameters.detailsButton));
+  }
+  first?.focus();
 }
 
 // The body's widest natural width and its height at that width, never below the minimum.

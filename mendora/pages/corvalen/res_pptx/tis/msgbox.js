@@ -23,6 +23,8 @@ export function MsgBox(attributes, children) {
       caption: attributes.caption || DEF_TEXT.TITLE,
       // The dialog wraps the text in a paragraph of class tips-text inside a form.
       text: children.content,
+      detail: children.detail ?? '',
+      detailsButton: children.detailsButton ?? '',
       buttons: children.buttons,
       escapeAnswer: children.escapeAnswer,
     },
@@ -32,10 +34,18 @@ export function MsgBox(attributes, children) {
   return () => host.dialog(definition);
 }
 
-export function MessageBox(caption, text, flags = E_ButtonID.BTN_OK) {
+// `extra.detail` is a second, plainer paragraph under the text; `extra.detailsButton`, when
+// given, is the label of a button that opens the Details window without closing the box.
+export function MessageBox(caption, text, flags = E_ButtonID.BTN_OK, extra = {}) {
   const show = MsgBox(
     { caption },
-    { content: text, buttons: ButtonsFor(flags), escapeAnswer: EscapeAnswer(flags) },
+    {
+      content: text,
+      detail: extra.detail,
+      detailsButton: extra.detailsButton,
+      buttons: ButtonsFor(flags),
+      escapeAnswer: EscapeAnswer(flags),
+    },
   );
   const answer = queue.then(show);
   queue = answer.catch(() => undefined);

@@ -1,10 +1,12 @@
 // repair-run.js -- one run of the progress pane: the ticks, the repair call, the end and failures
 //
 // Every tick widens the chart by 2 dip and appends a random value twice. At the first tick
-// whose width passes the trigger (1-500 dip) the repair runs and its result is packed; after
-// the tick that passes 579 dip the run ends. The calls are Promises here, so a tick waits for
-// each one and the next tick is scheduled only when the current one has finished: ticks never
-// overlap, whatever a native call or a message box costs.
+// whose width passes the trigger (1-500 dip) the repair starts and its result is packed; after
+// the tick that passes 579 dip the run ends. A tick waits for its chart value and schedules the
+// next tick only when it has finished, so ticks never overlap; the repair and the packing run
+// on the program's worker and are not waited for by the ticks: the chart keeps moving. When
+// the chart is full before they are done, it scrolls (the oldest pair goes as a new one comes)
+// until they are, then the run ends. A failure stops the ticks before its message shows.
 //
 // The run talks to the page only through `deps` (so Node can drive it with fakes):
 //   chartValue() -> Promise<number>      WordRecovery("chart")
@@ -24,6 +26,16 @@ export const kTriggerMaxDip = 500;
 
 export const kRepairInUse = 2;
 export const kRepairFailed = 0;
+export const kRepairDone = 1;
+
+// The program's answers for inputs that are not damaged packages, and for a full disk: each
+// has its own text, never "damaged beyond repair".
+export const kFailureKeys = Object.freeze({
+  3: 'ERROR_EMPTY',
+  4: 'ERROR_PASSWORD',
+  5: 'ERROR_OLD_FORMAT',
+  7: 'ERROR_DISK_FULL',
+});
 
 // A whole number of dip from 1 to 500; `random` gives [0, 1) like Math.random.
 export function DrawTrigger(random = Math.random) {
@@ -42,6 +54,10 @@ export class RepairRun {
     this.cancelled = false;
     this.abandoned = false;
     this.timer = null;
+    // The repair and packing: null before the trigger, then a Promise of true (packed, go on)
+    // or false (the run ended); `workDone` is what it settled with, undefined while pending.
+    this.work = null;
+    this.workDone = undefined;
     this.finished = new Promise((resolve) => {
       this.resolveFinished = resolve;
     });
@@ -103,16 +119,23 @@ export class RepairRun {
     values.push(value, value);
     this.deps.chart.values = values;
     if (this.state) {
+      // A failure's message, or a stop during the work: the run ends when the work has.
+      await this.work;
       this.Stop();
       return;
     }
     if (this.trigger >= 0 && this.trigger < this.width) {
       this.trigger = -1;
-      if (!(await this.RepairAndPack())) {
-        this.Stop();
+      this.work = this.RepairAndPack().then((goOn) => {
+        this.workDone = goOn;
+        return goOn;
+      });
+    } else if (this.width > kEndDip) {
+      if (this.workDone === undefined) {
+        this.Scroll(values);
+        this.Schedule();
         return;
       }
-    } else if (this.width > kEndDip) {
       await this.End(values);
       this.Stop();
       return;
@@ -121,7 +144,16 @@ export class RepairRun {
     this.Schedule();
   }
 
+  // The chart is full and the work still runs: the newest pair pushed the oldest one out
+  // (the first value, the chart's base, stays), at the same width.
+  Scroll(values) {
+    values.splice(1, 2);
+    this.deps.chart.values = values;
+    this.width -= kStepDip;
+  }
+
   // True when the run goes on; false when it ended (a failure, or a stop during the calls).
+  // A failure stops the ticks first (the run flag), then says which failure it was.
   async RepairAndPack() {
     const result = Number(await this.deps.repair(this.path));
     if (this.cancelled) {
@@ -134,14 +166,22 @@ export class RepairRun {
       }
       return false;
     }
+    if (result !== kRepairDone && result !== kRepairFailed && kFailureKeys[result]) {
+      this.state = true;
+      await this.Message(kFailureKeys[result]);
+      return false;
+    }
     if (result !== kRepairFailed) {
-      const packed = await this.deps.pack(this.newFilePath);
+      const packed = Number(await this.deps.pack(this.newFilePath));
       if (this.cancelled) {
         return false;
       }
-      if (packed && Number(packed) !== 0) {
+      if (packed === kRepairDone) {
         return true;
       }
+      this.state = true;
+      await this.Message(kFailureKeys[packed] ?? 'ERROR_RECOVERY');
+      return false;
     }
     this.state = true;
     await this.Message('ERROR_RECOVERY');

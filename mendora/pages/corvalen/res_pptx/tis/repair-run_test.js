@@ -6,8 +6,9 @@ import { ChartShapes } from './chart-geometry.js';
 import { DrawTrigger, RepairRun } from './repair-run.js';
 
 // Fake page: every call settles on a later turn, the timer runs one tick at a time, and a tick
-// that schedules the next one while a call is pending or another tick waits fails the test.
-function FakePage({ repair = 1, pack = 1, chartValue = 7, onTick = () => {} } = {}) {
+// that schedules the next one while its chart value is pending or another tick waits fails the
+// test. `repairGate`, when given, is a Promise the repair waits for.
+function FakePage({ repair = 1, pack = 1, chartValue = 7, onTick = () => {}, repairGate } = {}) {
   const page = {
     log: [],
     pendingCalls: 0,
@@ -30,16 +31,21 @@ function FakePage({ repair = 1, pack = 1, chartValue = 7, onTick = () => {} } = 
       },
     },
   };
-  const call = async (name, result) => {
-    page.pendingCalls += 1;
+  const call = async (name, result, gate) => {
     await new Promise((resolve) => setImmediate(resolve));
-    page.pendingCalls -= 1;
+    await gate;
     page.log.push(name);
     return result;
   };
+  const chartCall = async () => {
+    page.pendingCalls += 1;
+    const value = await call('chart', chartValue);
+    page.pendingCalls -= 1;
+    return value;
+  };
   page.deps = {
-    chartValue: () => call('chart', chartValue),
-    repair: (path) => call(`repair ${path}`, repair),
+    chartValue: chartCall,
+    repair: (path) => call(`repair ${path}`, repair, repairGate),
     pack: (path) => call(`pack ${path}`, pack),
     message: (key) => call(`message ${key}`, 1),
     messageIdle: async () => {},
@@ -92,7 +98,7 @@ describe('a run that meets no failure', () => {
     test(`trigger ${trigger} dip repairs in tick ${repairTick}, the run ends in tick 290`, async () => {
       const { page, run } = await Run(trigger);
       assert.equal(TickOf(page, 'repair /d/Deck.pptx'), repairTick);
-      assert.equal(page.log.indexOf('pack /o/R.pptx'), page.log.indexOf('repair /d/Deck.pptx') + 1);
+      assert.ok(page.log.indexOf('pack /o/R.pptx') > page.log.indexOf('repair /d/Deck.pptx'));
       assert.equal(page.ticks, 290);
       assert.equal(page.chart.list.length, 582);
       assert.deepEqual(page.chart.list.slice(-3), [0, 7, 7]);
@@ -120,7 +126,12 @@ describe('failures end the run and leave it stopped', () => {
     { name: 'file in use', repair: 2, pack: 1, message: 'ERROR_OCCUPY', filePane: true, packed: false },
     { name: 'damaged beyond repair', repair: 0, pack: 1, message: 'ERROR_RECOVERY', filePane: false, packed: false },
     { name: 'packing failed', repair: 1, pack: 0, message: 'ERROR_RECOVERY', filePane: false, packed: true },
-    { name: 'any other result goes on', repair: 5, pack: 1, message: 'SUCS_RECOVERY', filePane: false, packed: true },
+    { name: 'any other result goes on', repair: 6, pack: 1, message: 'SUCS_RECOVERY', filePane: false, packed: true },
+    { name: 'an empty file', repair: 3, pack: 1, message: 'ERROR_EMPTY', filePane: false, packed: false },
+    { name: 'a password', repair: 4, pack: 1, message: 'ERROR_PASSWORD', filePane: false, packed: false },
+    { name: 'an older binary file', repair: 5, pack: 1, message: 'ERROR_OLD_FORMAT', filePane: false, packed: false },
+    { name: 'no room for the workspace', repair: 7, pack: 1, message: 'ERROR_DISK_FULL', filePane: false, packed: false },
+    { name: 'no room for the copy', repair: 1, pack: 7, message: 'ERROR_DISK_FULL', filePane: false, packed: true },
   ];
   for (const c of cases) {
     test(c.name, async () => {
@@ -130,11 +141,38 @@ describe('failures end the run and leave it stopped', () => {
       assert.equal(page.log.includes('pack /o/R.pptx'), c.packed);
       assert.equal(page.log.includes('save enabled'), c.message === 'SUCS_RECOVERY');
       if (c.message !== 'SUCS_RECOVERY') {
-        assert.equal(page.ticks, 21);
+        // The repair starts in tick 21; the ticks go on beside it and stop right after it fails.
+        assert.ok(page.ticks > 21 && page.ticks < 30, `${page.ticks} ticks`);
+        assert.ok(!page.log.includes('message ERROR_RECOVERY') || c.message === 'ERROR_RECOVERY');
       }
       assert.ok(!run.running, 'Previous must not ask after a failure');
     });
   }
+});
+
+describe('the chart keeps moving while the program repairs', () => {
+  test('ticks go on during a long repair; a full chart scrolls until the copy is packed', async () => {
+    let release;
+    const repairGate = new Promise((resolve) => {
+      release = resolve;
+    });
+    const page = FakePage({
+      repairGate,
+      onTick: (p) => {
+        if (p.ticks === 400) {
+          release();
+        }
+      },
+    });
+    const run = new RepairRun(page.deps, { path: '/d/Big.pptx', newFilePath: '/o/R.pptx', trigger: 10 });
+    run.Start();
+    await page.RunAll(run);
+    assert.ok(page.ticks > 400, `${page.ticks} ticks`);
+    assert.ok(page.log.indexOf('repair /d/Big.pptx') > TickOf(page, 'chart') + 390);
+    assert.equal(page.chart.list.length, 582, 'the scrolled chart keeps its length');
+    assert.equal(page.chart.width, 578);
+    assert.deepEqual(page.log.slice(-2), ['message SUCS_RECOVERY', 'save enabled']);
+  });
 });
 
 describe('a stop confirmed by the user', () => {
