@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "PrepareXmlTail.h"
 #include "XmlEncoding.h"
@@ -126,7 +127,7 @@ void XMLCALL OnStart(void* ctx, const xmlChar* local, const xmlChar* prefix, con
                              Text(a[3], int(a[4] - a[3]))});
         }
         state.writer.Start(Text(local), Text(prefix), prefix != nullptr,
-                           prefix == nullptr || uri != nullptr, Text(uri), declared, attrs);
+                           prefix == nullptr || uri != nullptr, declared, attrs);
     });
 }
 

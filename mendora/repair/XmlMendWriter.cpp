@@ -98,10 +98,8 @@ XmlMendWriter::XmlMendWriter()
     : out_("<?xml version=\"1.0\" encoding=\"UTF-8\"" + std::string(kStandalone) + "?>\r\n") {}
 
 void XmlMendWriter::Start(std::string_view local, std::string_view prefix, bool hasPrefix,
-                          bool bound, std::string_view uri,
-                          const std::vector<Namespace>& namespaces,
+                          bool bound, const std::vector<Namespace>& namespaces,
                           const std::vector<Attribute>& attributes) {
-    (void)uri;
     if (Skipping() || rootEnded_ || !bound || HasColon(local) || (hasPrefix && HasColon(prefix))) {
         // A name no namespace-aware reader takes: the damage's, as what it
         // holds most likely is.

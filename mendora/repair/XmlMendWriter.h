@@ -38,8 +38,7 @@ public:
 
     // An element starts. `bound`: its prefix (if any) is bound to a namespace.
     void Start(std::string_view local, std::string_view prefix, bool hasPrefix, bool bound,
-               std::string_view uri, const std::vector<Namespace>& namespaces,
-               const std::vector<Attribute>& attributes);
+               const std::vector<Namespace>& namespaces, const std::vector<Attribute>& attributes);
     void End();
     void Text(std::string_view text);
     void Comment(std::string_view text);
