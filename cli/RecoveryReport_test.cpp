@@ -57,7 +57,8 @@ TEST_F(RecoveryOutput, ReportListsEveryPartWithWhatWasKept) {
              "\n  cut       ppt/media/image2.bin: 3000 of 4000 bytes kept\n",
              "\n  whole     ppt/presentation.xml; references to lost parts removed\n",
              "\n  whole     ppt/slides/slide1.xml\n",
-             "\n  left out  ppt/slides/slide2.xml: 0 of 84 bytes decoded\n",
+             "\n  left out  ppt/slides/slide2.xml: 0 of 84 bytes decoded; no root element "
+             "(Document is empty)\n",
              "\n  closed    ppt/slides/slide3.xml\n",
              "\n  missing   ppt/slides/slide4.xml\n",
          }) {
@@ -94,10 +95,11 @@ TEST_F(RecoveryOutput, JsonCarriesTheSameReportFromEveryProcess) {
                  "{\"name\": \"ppt/media/image2.bin\", \"fate\": \"cut\", \"kept\": 3000, "
                  "\"declared\": 4000, \"referencesRemoved\": false}",
                  "{\"name\": \"ppt/slides/slide2.xml\", \"fate\": \"left out\", \"kept\": 0, "
-                 "\"declared\": 84, \"referencesRemoved\": false}",
+                 "\"declared\": 84, \"referencesRemoved\": false, \"reason\": \"no root element "
+                 "(Document is empty)\"}",
                  "\"totals\": {\"parts\": 10, \"whole\": 4, \"cut\": 1, \"damaged\": 1, "
                  "\"closed\": 1, \"leftOut\": 1, \"missing\": 1, \"rebuilt\": 1, "
-                 "\"referencesRemoved\": 2}",
+                 "\"unverified\": 0, \"referencesRemoved\": 2}",
              }) {
             EXPECT_NE(run.out.find(field), std::string::npos) << field << "\nin:\n" << run.out;
         }

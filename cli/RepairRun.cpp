@@ -212,6 +212,8 @@ void Repair(const RepairJob& job, Progress& progress, RunWorkspace& workspace,
     if (!PackInto(*file, staged, job, result)) {
         return;
     }
+    // What the report calls whole, the copy must hold with its writer's CRC.
+    result->recovery = BuildCheckedRecoveryReport(*file, target->path);
     struct stat out {};
     result->bytesWritten = ::stat(target->path.c_str(), &out) == 0 ? uint64_t(out.st_size) : 0;
     result->ok = true;

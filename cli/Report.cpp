@@ -70,8 +70,12 @@ std::string JsonRecovery(const RecoveryReport& report) {
             out += ", \"kept\": " + std::to_string(part.kept) + ", \"declared\": " +
                    (part.declared != 0 ? std::to_string(part.declared) : "null");
         }
-        out += std::string(", \"referencesRemoved\": ") +
-               (part.referencesRemoved ? "true" : "false") + "}";
+        out +=
+            std::string(", \"referencesRemoved\": ") + (part.referencesRemoved ? "true" : "false");
+        if (!part.reason.empty()) {
+            out += ", \"reason\": " + JsonString(part.reason);
+        }
+        out += "}";
     }
     const RecoveryTotals totals = report.Totals();
     out += "], \"totals\": {\"parts\": " + std::to_string(totals.Parts());

@@ -7,11 +7,11 @@
 namespace mendora::cli {
 namespace {
 
-constexpr char kMagic[4] = {'M', 'R', 'R', '2'};
+constexpr char kMagic[4] = {'M', 'R', 'R', '3'};
 
-// A part's record without its name's bytes: the name's length, fate, noted,
-// kept, declared, references removed.
-constexpr size_t kPartFixedBytes = 8 + 1 + 1 + 8 + 8 + 1;
+// A part's record without its name's and reason's bytes: the name's length,
+// fate, noted, kept, declared, references removed, the reason's length.
+constexpr size_t kPartFixedBytes = 8 + 1 + 1 + 8 + 8 + 1 + 8;
 
 template <typename T>
 void Put(std::string* out, T value) {
@@ -69,7 +69,7 @@ public:
             uint8_t fate = 0, noted = 0, removed = 0;
             if (!GetText(&part.name) || !Get(&fate) || fate >= kRecoveryFates || !Get(&noted) ||
                 noted > 1 || !Get(&part.kept) || !Get(&part.declared) || !Get(&removed) ||
-                removed > 1) {
+                removed > 1 || !GetText(&part.reason)) {
                 return false;
             }
             part.fate = RecoveryFate(fate);
@@ -106,6 +106,7 @@ std::string EncodeResult(const RepairResult& r) {
         Put<uint64_t>(&out, part.kept);
         Put<uint64_t>(&out, part.declared);
         Put<uint8_t>(&out, part.referencesRemoved);
+        PutText(&out, part.reason);
     }
     return out;
 }

@@ -22,7 +22,7 @@ RepairResult Sample(bool ok) {
     r.seconds = 12.625;
     r.diagnostics = std::string(100000, 'd') + "\n";  // more than a pipe holds at once
     r.recovery.parts = {
-        {"ppt/slides/slide9.xml", RecoveryFate::kClosed, 3000, 9000, true, false},
+        {"ppt/slides/slide9.xml", RecoveryFate::kClosed, 3000, 9000, true, false, "why\n"},
         {std::string("ppt/m\xff\0dia", 11), RecoveryFate::kRebuilt, 0, 0, false, true},
     };
     return r;
@@ -53,6 +53,7 @@ TEST(ResultRecord, EveryFieldComesBack) {
             EXPECT_EQ(a.declared, b.declared);
             EXPECT_EQ(a.noted, b.noted);
             EXPECT_EQ(a.referencesRemoved, b.referencesRemoved);
+            EXPECT_EQ(a.reason, b.reason);
         }
     }
 }
@@ -86,13 +87,13 @@ TEST(ResultRecord, ForeignBytesAreRefused) {
         {"unknown fate", 4 + 1 + 4 + 8, 9},
     };
     // The last part's record ends with its fate, noted, kept, declared and
-    // references-removed fields.
-    const size_t lastFate = record.size() - (1 + 1 + 8 + 8 + 1);
+    // references-removed fields, then its reason (empty: its length alone).
+    const size_t lastFate = record.size() - (1 + 1 + 8 + 8 + 1 + 8);
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), {
                               {"unknown part fate", lastFate, char(kRecoveryFates)},
                               {"noted neither 0 nor 1", lastFate + 1, 2},
-                              {"references removed neither 0 nor 1", record.size() - 1, 2},
+                              {"references removed neither 0 nor 1", record.size() - 9, 2},
                           });
     for (const Case& c : all) {
         SCOPED_TRACE(c.label);

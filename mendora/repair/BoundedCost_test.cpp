@@ -14,7 +14,9 @@
 
 #include "CPowerpoint.h"
 #include "DeleteFolderContents.h"
+#include "MendXmlPart.h"
 #include "StrictXml.h"
+#include "XmlWellFormed.h"
 #include "platform/testing/CostBound.h"
 #include "testing/Workspace.h"
 
@@ -90,6 +92,109 @@ TEST(BoundedCost, HugeBookkeepingPartsAreRebuiltWithoutBeingLoaded) {
     EXPECT_EQ(cost.exitCode, 0) << "both parts rebuilt and well-formed";
     EXPECT_LT(cost.cpuSeconds, platform::testing::CostBound(2.0));
     EXPECT_LT(cost.maxResidentKib, 256 * 1024);
+}
+
+// Content parts the damage cut, crafted to cost: each is mended within the
+// bounds, and its mend holds what it writes, not a tree of it.
+struct MendCostCase {
+    const char* label;
+    std::string head, unit;
+    int64_t count;
+    std::string tail;
+    bool utf16;  // the text is written in UTF-16 (little-endian, with its mark)
+    double cpuSeconds;
+    long maxResidentMib;
+};
+
+std::string Utf16(const std::string& ascii) {
+    std::string out;
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST(BoundedCost, CraftedContentPartsAreMendedInBoundedTimeAndMemory) {
+    const std::string slide =
+        "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\">";
+    const MendCostCase cases[] = {
+        // 24 MB of four million empty elements, cut before its end: as a tree
+        // it took over 600 MB (ten million took 1.5 GB).
+        {"four million empty elements", slide + "<p:cSld>", "<p:x/>", 4'000'000, "<p:x", false, 8.0,
+         200},
+        // A whole part, not well-formed, in UTF-16: its one element's 40,000
+        // attributes took 21 s, growing with the square of their number.
+        {"40,000 attributes on one element in UTF-16", "\xFF\xFE" + Utf16(slide + "<p:x"),
+         Utf16(" a=\"1\""), 40'000, Utf16("/><p:y></p:sld>"), true, 2.0, 256},
+    };
+    for (const MendCostCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Workspace ws;
+        ws.Add("_rels/.rels",
+               "<Relationships "
+               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>");
+        ws.Add("ppt/slides/");
+        const std::string name = "ppt/slides/slide1.xml";
+        WriteRepeated(ws / name, c.head, c.unit, c.count, c.tail);
+        struct stat st {};
+        ASSERT_EQ(::stat((ws / name).c_str(), &st), 0);
+        ws.WriteSalvageRecord(Workspace::RecordLine("cut", uint64_t(st.st_size),
+                                                    uint64_t(st.st_size) + 100, "-", name));
+        const ChildCost cost = RunInChild([&] {
+            CPowerpoint file;
+            ws.Attach(file);
+            testing::CapturedDiagnostics quiet;
+            file.RepairPackage();
+            // Every element it held is kept: more than the bookkeeping
+            // parts' strict bounds allow, well within a content part's.
+            return file.outcome.contentParts.mended.size() == 1 &&
+                   IsWellFormedXmlFile(ws / name, nullptr, {.maxBytes = uint64_t(128) << 20});
+        });
+        EXPECT_EQ(cost.exitCode, 0) << "mended, and well-formed";
+        EXPECT_LT(cost.cpuSeconds, platform::testing::CostBound(c.cpuSeconds));
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(cost.maxResidentKib, c.maxResidentMib * 1024);
+#endif
+    }
+}
+
+// Under a memory limit the mend either keeps everything it read or fails the
+// part: never half of it called mended.
+TEST(BoundedCost, MemoryRunningOutFailsTheMendHonestly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+#else
+    const int64_t elements = 2'000'000;
+    std::string part = "<r>";
+    for (int64_t i = 0; i < elements; ++i) {
+        part += "<x/>";
+    }
+    for (const long extraMib : {4L, 12L, 20L, 28L, 40L, 60L, 120L}) {
+        SCOPED_TRACE(extraMib);
+        const ChildCost cost = RunInChild([&] {
+            std::string status = platform::ReadWholeFile("/proc/self/statm").value_or("0");
+            const long pages = std::strtol(status.c_str(), nullptr, 10);
+            const rlim_t limit =
+                rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + rlim_t(extraMib << 20);
+            const rlimit as{limit, limit};
+            if (::setrlimit(RLIMIT_AS, &as) != 0) {
+                return false;
+            }
+            std::string mended, why;
+            if (!MendXmlPart(part, &mended, &why)) {
+                return why.find("memory") != std::string::npos;
+            }
+            size_t kept = 0;
+            for (size_t at = mended.find("<x/>"); at != std::string::npos;
+                 at = mended.find("<x/>", at + 4)) {
+                ++kept;
+            }
+            return kept == size_t(elements);
+        });
+        EXPECT_EQ(cost.exitCode, 0) << "all of it, or a failure that says memory ran out";
+    }
+#endif
 }
 
 // Makes `depth` folders "a", each inside the one before, below `root`.

@@ -7,21 +7,15 @@
 
 #include "ExtensionTable.h"
 #include "FormatProfile.h"
-#include "StepOutcomes.h"
+#include "RepairOutcome.h"
 
 namespace mendora {
 
-enum class PartOutcome { kUnchecked, kKept, kMended, kRebuilt, kFailed };
-
-struct PartReport {
-    PartOutcome outcome = PartOutcome::kUnchecked;
-    std::string error;
-};
-
 // The repairer of one package. Plexarc has salvaged the package into workDir;
-// the repairer lists what is there (ScanFolder), then RepairPackage checks the
-// two bookkeeping parts, `_rels/.rels` and `[Content_Types].xml`, and rebuilds
-// or mends each one that needs it. No other part is read or changed.
+// the repairer lists what is there (ScanFolder), then RepairPackage mends what
+// the damage broke (PackageCheck.h) and checks the two bookkeeping parts,
+// `_rels/.rels` and `[Content_Types].xml`, rebuilding or mending each one
+// that needs it. A package the salvage found whole keeps every byte.
 //
 // Created by CreateOfficeFile; the caller owns it and destroys it through a
 // COfficeFile pointer.
@@ -32,7 +26,8 @@ public:
     COfficeFile(const COfficeFile&) = delete;
     COfficeFile& operator=(const COfficeFile&) = delete;
 
-    // Checks `_rels/.rels`, then `[Content_Types].xml`. Returns 0.
+    // Runs the steps of PackageCheck.h; what they did goes to `outcome`.
+    // Returns 0.
     virtual int RepairPackage() = 0;
 
     // Appends the relative name of everything below `folder` (which ends in
@@ -58,24 +53,13 @@ public:
     // The content-type rules of this repairer's package format.
     virtual const FormatProfile& Profile() const = 0;
 
-    // What RepairPackage did to each bookkeeping part; kFailed when the part
-    // had to be rebuilt or mended and could not be written (the reason in
-    // `error`). Nothing is reported that did not happen on disk.
-    PartReport relationshipsReport;
-    PartReport contentTypesReport;
-
-    // What the repair did about the main part (the presentation, document or
-    // workbook): kKept when it is there, kRebuilt when it was lost and rebuilt
-    // from the parts it lists, kFailed when it is lost and could not be
-    // rebuilt (the reason in `error`). lostMainPart then holds its name: the
-    // package is not a document a reader can open, however much was salvaged.
-    PartReport mainPartReport;
-    std::string lostMainPart;
-
-    // What the steps before the bookkeeping checks did to the content parts
-    // (empty when a step did not run): the recovery report reads them.
-    ContentPartsOutcome contentParts;
-    PartRelationshipsOutcome partRelationships;
+    // What the steps of RepairPackage did (RepairOutcome.h).
+    RepairOutcome outcome;
+    // The programs' names for the outcome's verdicts, which they read.
+    PartReport& relationshipsReport = outcome.relationships;
+    PartReport& contentTypesReport = outcome.contentTypes;
+    PartReport& mainPartReport = outcome.mainPart;
+    std::string& lostMainPart = outcome.lostMainPart;
 
     std::u16string workDir;      // the repair workspace; ends with "/"
     std::u16string packagePath;  // the damaged package, as the request gave it

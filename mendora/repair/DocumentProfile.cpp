@@ -69,10 +69,11 @@ constexpr BinaryTypeRow kBinaries[] = {
 
 constexpr FormatProfile kProfile{
     .name = "document",
+    .format = PackageFormat::kDocument,
     .extensionKeywords = kKeywords,
     .partTable = kParts,
     .binaryTable = kBinaries,
-    .unknownPartDiagnostic = "unknow context type.\n",
+    .unknownPartDiagnostic = "unknow context type.",
     .mainPart = u"word/document.xml",
     .mainContentType = kDocumentMain,
 };

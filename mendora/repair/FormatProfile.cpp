@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
-#include "PartIndex.h"
+#include "platform/Text.h"
 
 namespace mendora {
 
 namespace {
+
+using platform::LowerAscii;
 
 std::optional<std::string_view> FirstRow(const FormatProfile& profile, std::u16string_view partName,
                                          const PackageTraits& traits, bool foldCase) {

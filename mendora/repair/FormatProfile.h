@@ -41,11 +41,13 @@ struct PackageTraits {
 
 struct FormatProfile {
     const char* name;  // "presentation", "document", "workbook"
+    PackageFormat format;
     // A name containing one of these is typed by its extension (a Default).
     std::span<const std::u16string_view> extensionKeywords;
     std::span<const PartTypeRow> partTable;
     std::span<const BinaryTypeRow> binaryTable;
-    // Printed on the diagnostic stream for a part no row types ("" for none).
+    // Printed on the diagnostic stream for a part no row types, after the
+    // part's name and before the end of the line ("" for none).
     std::string_view unknownPartDiagnostic;
     // The main part: its usual name, and the content type the part table
     // gives it, to find it under another name.

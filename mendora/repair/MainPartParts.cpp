@@ -64,20 +64,36 @@ std::vector<NumberedPart> NumberedParts(const COfficeFile& file, std::string_vie
                                         std::string_view stem) {
     const std::string prefix = LowerAscii(std::string(folder) + std::string(stem));
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);
-    std::vector<NumberedPart> parts;
+    const std::string lowerFolder = LowerAscii(std::string(folder));
+    std::vector<NumberedPart> parts, others;
     std::set<std::string> seen;
     for (const std::u16string& name16 : file.partList) {
         const std::string name = platform::Utf16ToUtf8(name16);
         const std::string lower = LowerAscii(name);
-        const auto number = NumberIn(lower, prefix);
-        if (number && seen.insert(lower).second && platform::IsRegularFile(workDir + name)) {
-            parts.push_back({*number, name});
+        const bool inFolder = lower.starts_with(lowerFolder) && lower.ends_with(".xml") &&
+                              lower.find('/', lowerFolder.size()) == std::string::npos;
+        if (!inFolder || !seen.insert(lower).second || !platform::IsRegularFile(workDir + name)) {
+            continue;
         }
+        const auto number = NumberIn(lower, prefix);
+        (number ? parts : others).push_back({number.value_or(0), name, number.has_value()});
     }
     std::stable_sort(parts.begin(), parts.end(), [](const NumberedPart& a, const NumberedPart& b) {
         return a.number < b.number;
     });
+    std::sort(others.begin(), others.end(),
+              [](const NumberedPart& a, const NumberedPart& b) { return a.name < b.name; });
+    parts.insert(parts.end(), others.begin(), others.end());
     return parts;
+}
+
+void TypeUnnumberedLikeTheirSiblings(COfficeFile& file, const std::vector<NumberedPart>& parts,
+                                     std::string_view folder, std::string_view stem) {
+    for (const NumberedPart& part : parts) {
+        if (!part.numbered) {
+            file.outcome.typedLike[part.name] = std::string(folder) + std::string(stem) + "1.xml";
+        }
+    }
 }
 
 bool HeadNames(const std::string& path, std::string_view namespaceUri) {

@@ -12,18 +12,29 @@
 
 namespace mendora {
 
-// A listed part named <folder><stem><digits>.xml, e.g. "ppt/slides/slide12.xml".
+// A listed part named <folder><stem><digits>.xml, e.g. "ppt/slides/slide12.xml",
+// or another ".xml" part of the folder.
 struct NumberedPart {
     uint64_t number;
     std::string name;  // as stored, relative to the workspace (UTF-8)
+    bool numbered;     // its name carries a usable number
 };
 
 // The regular files in file.partList named `folder` + `stem` + up to nine
 // digits + ".xml", compared without ASCII letter case, ordered by their
-// number (sheet10 after sheet2). Of two names that differ only in case, the
-// first listed is kept, since a reader takes them for one part.
+// number (sheet10 after sheet2); then every other ".xml" file directly in
+// `folder`, whose name carries no usable number ("slideX.xml",
+// "slide99999999999999999999.xml", "data.xml"), in byte order: a part that
+// survived is listed, whatever its name. Of two names that differ only in
+// case, the first listed is kept, since a reader takes them for one part.
 std::vector<NumberedPart> NumberedParts(const COfficeFile& file, std::string_view folder,
                                         std::string_view stem);
+
+// Notes in the outcome that each part of `parts` without a usable number is
+// to be typed as `folder` + `stem` + "1.xml" is: the content types rebuilt
+// for the package then type it as what the rebuilt main part lists it as.
+void TypeUnnumberedLikeTheirSiblings(COfficeFile& file, const std::vector<NumberedPart>& parts,
+                                     std::string_view folder, std::string_view stem);
 
 // True when the first 4 KiB of the part at `path` name `namespaceUri`: how a
 // surviving part tells whether the package is Strict Open XML.

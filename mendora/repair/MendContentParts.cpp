@@ -28,7 +28,8 @@ bool IsDamageOnly(const std::u16string& name, const SalvageNote& note) {
     if (note.state == SalvageNote::kNameCut) {
         return true;
     }
-    const bool noData = note.state == SalvageNote::kCrc || note.kept == 0;
+    const bool noData =
+        note.state == SalvageNote::kCrc || (note.state == SalvageNote::kCut && note.kept == 0);
     return noData && CannotBePartName(name);
 }
 
@@ -70,12 +71,22 @@ namespace {
 // What the step does to one file; run for many files at once.
 enum class Fate { kKept, kMended, kLeftOut };
 
-Fate MendOne(const std::string& path, const std::u16string& name, const SalvageNote* note) {
+struct FileFate {
+    Fate fate = Fate::kKept;
+    std::string reason;  // why it was left out
+};
+
+FileFate MendOne(const std::string& path, const std::u16string& name, const SalvageNote* note) {
     if (note != nullptr && IsDamageOnly(name, *note)) {
-        return ::unlink(path.c_str()) == 0 ? Fate::kLeftOut : Fate::kKept;
+        if (::unlink(path.c_str()) != 0) {
+            return {};
+        }
+        return {Fate::kLeftOut, note->state == SalvageNote::kCrc
+                                    ? "its data failed its check and no part can bear its name"
+                                    : "nothing of it was decoded and no part can bear its name"};
     }
     if (!IsXmlPartName(name)) {
-        return Fate::kKept;
+        return {};
     }
     if (note != nullptr) {
         DropPadding(path, *note);
@@ -83,15 +94,21 @@ Fate MendOne(const std::string& path, const std::u16string& name, const SalvageN
     // A prefix nobody declared is a writer's slip, not damage, and the mend
     // could keep nothing of such a part: it is left to the readers, as before.
     if (IsStrictXmlFile(path, nullptr, XmlNamespaces::kIgnored)) {
-        return Fate::kKept;
+        return {};
     }
-    switch (MendXmlFile(path).fate) {
+    // The mend holds the part in memory, a few times over: so many bytes are
+    // in flight at once across the process, whatever the threads.
+    const platform::UniqueFd fd = platform::OpenRegularFile(path);
+    const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
+    const PartBytesInFlight hold(uint64_t(size.value_or(0)));
+    const XmlPartOutcome mend = MendXmlFile(path);
+    switch (mend.fate) {
         case XmlPartFate::kLeftOut:
-            return Fate::kLeftOut;
+            return {Fate::kLeftOut, mend.note};
         case XmlPartFate::kMended:
-            return Fate::kMended;
+            return {Fate::kMended, {}};
         default:
-            return Fate::kKept;
+            return {};
     }
 }
 
@@ -99,30 +116,32 @@ Fate MendOne(const std::string& path, const std::u16string& name, const SalvageN
 
 ContentPartsOutcome MendContentParts(COfficeFile& file) {
     ContentPartsOutcome outcome;
-    outcome.salvageNotes = ReadSalvageNotes(file.workDir);
-    const auto& notes = outcome.salvageNotes;
+    const SalvageRecord& record = file.outcome.salvage;
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);
     // Checking every XML part is the cost of this step: the parts are
     // checked on every processor at once, each by its own streaming parser.
-    std::vector<Fate> fates(file.partList.size(), Fate::kKept);
-    ForEachPart(file.partList.size(), [&](size_t i) {
+    std::vector<FileFate> fates(file.partList.size());
+    const auto failures = ForEachPart(file.partList.size(), [&](size_t i) {
         const std::u16string& name = file.partList[i];
         if (IsBookkeepingName(name)) {
             return;
         }
-        const auto note = notes.find(name);
-        fates[i] = MendOne(workDir + platform::Utf16ToUtf8(name), name,
-                           note == notes.end() ? nullptr : &note->second);
+        fates[i] = MendOne(workDir + platform::Utf16ToUtf8(name), name, record.Find(name));
     });
+    // A part whose step failed part way is in no known state: it goes.
+    for (const PartJobFailure& failure : failures) {
+        ::unlink((workDir + platform::Utf16ToUtf8(file.partList[failure.index])).c_str());
+        fates[failure.index] = {Fate::kLeftOut, "the repair failed on it: " + failure.what};
+    }
     std::vector<std::u16string> kept;
     kept.reserve(file.partList.size());
     for (size_t i = 0; i < fates.size(); ++i) {
         std::u16string& name = file.partList[i];
-        if (fates[i] == Fate::kLeftOut) {
-            outcome.leftOut.push_back(std::move(name));
+        if (fates[i].fate == Fate::kLeftOut) {
+            outcome.leftOut.push_back({std::move(name), std::move(fates[i].reason)});
             continue;
         }
-        if (fates[i] == Fate::kMended) {
+        if (fates[i].fate == Fate::kMended) {
             outcome.mended.push_back(name);
         }
         kept.push_back(std::move(name));

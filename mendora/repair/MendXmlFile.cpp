@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "PrepareXmlTail.h"
 #include "XmlWellFormed.h"
 #include "platform/Files.h"
 
@@ -59,9 +58,11 @@ XmlPartOutcome MendXmlFile(const std::string& path, const MendLimits& limits) {
     if (!bytes) {
         return Failed(outcome, "cannot read " + path);
     }
-    outcome.bytesRead = PrepareXmlTail(*bytes, DetectXmlTextForm(*bytes)).size();
     std::string mended;
-    if (!MendXmlPart(*bytes, &mended, &outcome.note, limits)) {
+    size_t readable = 0;
+    const bool ok = MendXmlPart(*bytes, &mended, &outcome.note, limits, &readable);
+    outcome.bytesRead = readable;
+    if (!ok) {
         return LeaveOut(outcome, path);
     }
     // Replaced, not written through: a link planted at the path stays outside.

@@ -82,9 +82,10 @@ TEST(MendXmlPart, MendsWhatItsWriterGotWrong) {
          "<r a=\"\x01\">a\x0B"
          "b</r>",
          kDeclaration + "<r a=\"\">ab</r>"},
-        {"an encoding it is not in",
+        // Readers believe the declaration, so the mend does too.
+        {"an encoding its writer did not use",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xC3\xA9</r>",
-         kDeclaration + "<r>\xC3\xA9</r>"},
+         kDeclaration + "<r>\xC3\x83\xC2\xA9</r>"},
         {"a document type",
          "<!DOCTYPE r [<!ENTITY e \"boom\"><!ATTLIST r d CDATA \"def\">]><r>x&e;y</r>",
          kDeclaration + "<r>xy</r>"},

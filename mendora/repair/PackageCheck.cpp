@@ -40,19 +40,25 @@ std::u16string NameInWorkspace(const COfficeFile& repairer, const std::u16string
 // Mends a well-formed relationships part in place. False when the mend would
 // not be well-formed, and the part must be rebuilt instead.
 bool MendRelationships(COfficeFile& repairer, const std::string& path) {
-    const auto pruned = PrunedRootRelationships(path, repairer);
-    if (!pruned) {
-        Report(repairer.relationshipsReport, PartOutcome::kKept);
+    RepairOutcome& outcome = repairer.outcome;
+    const RootRelationshipsPrune pruned = PruneRootRelationships(path, repairer);
+    std::vector<std::string>& missing = outcome.partRelationships.missing;
+    missing.insert(missing.end(), pruned.missing.begin(), pruned.missing.end());
+    if (pruned.rebuild) {
+        return false;
+    }
+    if (!pruned.text) {
+        Report(outcome.relationships, PartOutcome::kKept);
         return true;
     }
-    if (!IsStrictXml(*pruned)) {
+    if (!IsStrictXml(*pruned.text)) {
         return false;
     }
     std::string err;
-    if (WritePart(path, *pruned, &err)) {
-        Report(repairer.relationshipsReport, PartOutcome::kMended);
+    if (WritePart(path, *pruned.text, &err)) {
+        Report(outcome.relationships, PartOutcome::kMended);
     } else {
-        Report(repairer.relationshipsReport, PartOutcome::kFailed, err);
+        Report(outcome.relationships, PartOutcome::kFailed, err);
     }
     return true;
 }
@@ -72,7 +78,7 @@ bool CheckPartSteps(COfficeFile& repairer, const std::u16string& path) {
     const bool inPlace = !relationships || platform::IsFolder(workDir8 + "_rels");
     if (inPlace && IsWellFormedXml(path8)) {
         if (!relationships) {
-            Report(repairer.contentTypesReport, PartOutcome::kKept);
+            Report(repairer.outcome.contentTypes, PartOutcome::kKept);
             return false;
         }
         if (MendRelationships(repairer, path8)) {
@@ -80,7 +86,8 @@ bool CheckPartSteps(COfficeFile& repairer, const std::u16string& path) {
         }
     }
     std::string err;
-    PartReport& report = relationships ? repairer.relationshipsReport : repairer.contentTypesReport;
+    PartReport& report =
+        relationships ? repairer.outcome.relationships : repairer.outcome.contentTypes;
     const bool written =
         relationships ? repairer.WriteRootRelationships(&err) : repairer.RebuildContentTypes(&err);
     Report(report, written ? PartOutcome::kRebuilt : PartOutcome::kFailed, err);

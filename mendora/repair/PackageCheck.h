@@ -3,8 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "COfficeFile.h"
+#include "MainPart.h"
 #include "MendContentParts.h"
 #include "PrunePartRelationships.h"
 #include "RebuildMainPart.h"
@@ -20,16 +22,23 @@ int CheckBookkeepingParts(Repairer& repairer) {
     // XML), then a lost main part rebuilt from what remains, then relationships
     // to parts that are gone dropped: the checks below keep or drop package
     // relationships and give types by the parts as they will be packed.
-    repairer.partRelationships = {};
-    repairer.contentParts = MendContentParts(repairer);
-    const ContentPartsOutcome& content = repairer.contentParts;
+    RepairOutcome& outcome = repairer.outcome;
+    outcome = {};
+    outcome.salvage = ReadSalvageRecord(repairer.workDir);
+    outcome.contentParts = MendContentParts(repairer);
+    outcome.mainPartName = FindMainPart(repairer);
     RebuildLostMainPart(repairer);
+    TypeMainPartAsMain(repairer);
     // Relationships to parts that are not there are dropped only when the
-    // damage reached the parts: a package salvaged whole keeps the dangling
+    // damage reached the package: one salvaged whole keeps the dangling
     // relationships its writer left (Target="NULL", a part never written),
-    // which readers open, so a sound package comes out byte for byte.
-    if (!content.mended.empty() || !content.leftOut.empty() || !content.salvageNotes.empty()) {
-        repairer.partRelationships = PrunePartRelationships(repairer);
+    // which readers open, so a sound package comes out byte for byte. A cut
+    // anywhere (its end missing, an entry the directory lists not found, an
+    // entry cut or not written) is damage.
+    const ContentPartsOutcome& content = outcome.contentParts;
+    if (outcome.salvage.Damaged() || !content.mended.empty() || !content.leftOut.empty()) {
+        outcome.partRelationships = PrunePartRelationships(repairer);
+        LoseMainPartWithoutSheets(repairer);
     }
     repairer.CheckPart(repairer.workDir + u"_rels/.rels");
     repairer.CheckPart(repairer.workDir + u"[Content_Types].xml");
@@ -47,13 +56,22 @@ int CheckBookkeepingParts(Repairer& repairer) {
 // is. The outcome goes to the repairer's report for the part. Returns false.
 bool CheckPartSteps(COfficeFile& repairer, const std::u16string& path);
 
-// The well-formed relationships part at `path` without every relationship
-// whose internal target is not a usable part of `file`'s workspace (see
-// IsUsablePart; names compared as PartIndex does); the main document
-// relationship needs only its part to be there. Nullopt when nothing is to be
-// removed or the part cannot be loaded.
-std::optional<std::string> PrunedRootRelationships(const std::string& path,
-                                                   const COfficeFile& file);
+// What pruning the package's relationships part found to remove.
+struct RootRelationshipsPrune {
+    // The part without every relationship whose internal target is not a
+    // usable part of the workspace (see IsUsablePart; names compared as
+    // PartIndex does) or can be no part at all (TargetNamesNoPart); the main
+    // document relationship needs only its part to be there. Nullopt when
+    // nothing is to be removed, the part cannot be loaded, or it must be
+    // rebuilt.
+    std::optional<std::string> text;
+    // The main document relationship leads nowhere: the part must be written
+    // afresh, naming the main part the repair found or rebuilt.
+    bool rebuild = false;
+    std::vector<std::string> missing;  // the parts the removed relationships named
+};
+
+RootRelationshipsPrune PruneRootRelationships(const std::string& path, const COfficeFile& file);
 
 // True when the file at `path` is a regular file (not a link) and passes the
 // strict XML check of StrictXml.h.

@@ -144,7 +144,7 @@ TEST(ResolveTargets, PruneLeavesUnresolvableAndFolderTargetsOutAsMissing) {
         R"(<Relationship Id="d"/></Relationships>)");
     CPowerpoint file;
     ws.Attach(file);
-    const auto pruned = PrunedRootRelationships(ws / "_rels/.rels", file);
+    const auto pruned = PruneRootRelationships(ws / "_rels/.rels", file).text;
     ASSERT_TRUE(pruned);
     const std::string rels = *pruned;
     EXPECT_NE(rels.find(R"(Id="a")"), std::string::npos);
@@ -152,7 +152,7 @@ TEST(ResolveTargets, PruneLeavesUnresolvableAndFolderTargetsOutAsMissing) {
     EXPECT_NE(rels.find(R"(Id="c")"), std::string::npos);
     EXPECT_NE(rels.find(R"(Id="d")"), std::string::npos) << "no target: nothing to decide";
     ws.Add("_rels/.rels", rels);
-    EXPECT_FALSE(PrunedRootRelationships(ws / "_rels/.rels", file)) << "nothing more to remove";
+    EXPECT_FALSE(PruneRootRelationships(ws / "_rels/.rels", file).text) << "nothing more to remove";
 }
 
 }  // namespace

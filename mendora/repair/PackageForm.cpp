@@ -1,7 +1,7 @@
 // PackageForm.cpp -- the table of Office Open XML forms
 #include "PackageForm.h"
 
-#include "PartIndex.h"
+#include "platform/Text.h"
 #include "platform/Utf16.h"
 
 namespace mendora {
@@ -58,7 +58,19 @@ constexpr PackageForm kForms[] = {
 };
 // clang-format on
 
+using platform::LowerAscii;
+
 }  // namespace
+
+bool IsMainContentType(PackageFormat format, std::string_view type) {
+    for (const PackageForm& form : kForms) {
+        if (form.format == format &&
+            (form.mainContentType == type || form.macroMainContentType == type)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 const PackageForm* FindPackageForm(std::u16string_view path) {
     const size_t dot = path.find_last_of(u'.');

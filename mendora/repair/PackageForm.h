@@ -25,6 +25,10 @@ struct PackageForm {
 // segment), compared without letter case; null when it names none.
 const PackageForm* FindPackageForm(std::u16string_view path);
 
+// True when `type` is the main content type of some form of `format` (a
+// presentation, a slideshow, a template, macro-enabled or not, ...).
+bool IsMainContentType(PackageFormat format, std::string_view type);
+
 // The extensions of every form, in table order: "pptx, pptm, ...".
 std::string AcceptedExtensions();
 

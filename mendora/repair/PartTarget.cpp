@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/Text.h"
+
 namespace mendora {
 namespace {
 
@@ -39,10 +41,51 @@ bool IsPathByte(unsigned char c) {
            kAllowed.find(char(c)) != std::string_view::npos;
 }
 
+// RFC 3986: a scheme is a letter, then letters, digits, "+", "-" or ".", and
+// a ":", all before the first "/".
+bool HasScheme(std::string_view target) {
+    const size_t colon = target.find(':');
+    if (colon == std::string_view::npos || colon == 0 ||
+        target.substr(0, colon).find('/') != std::string_view::npos) {
+        return false;
+    }
+    const auto isAlpha = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+    if (!isAlpha(target[0])) {
+        return false;
+    }
+    for (const char c : target.substr(1, colon - 1)) {
+        if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBookkeepingPart(const std::string& part) {
+    const std::string lower = platform::LowerAscii(part);
+    const size_t slash = lower.rfind('/');
+    const std::string_view folder =
+        slash == std::string::npos ? std::string_view() : std::string_view(lower).substr(0, slash);
+    return lower == "[content_types].xml" ||
+           (lower.ends_with(".rels") && (folder == "_rels" || folder.ends_with("/_rels")));
+}
+
 }  // namespace
 
+bool TargetNamesNoPart(std::string_view sourceFolder, std::string_view target) {
+    if (target.starts_with('#')) {
+        return false;
+    }
+    const std::string_view path = target.substr(0, target.find('#'));
+    if (path.empty() || path.ends_with('/') || HasScheme(path)) {
+        return true;
+    }
+    const std::string part = ResolvePartTarget(sourceFolder, target);
+    return part.empty() || IsBookkeepingPart(part);
+}
+
 std::string ResolvePartTarget(std::string_view sourceFolder, std::string_view target) {
-    if (target.find("://") != std::string_view::npos || target.starts_with("mailto:")) {
+    if (HasScheme(target.substr(0, target.find('#')))) {
         return {};  // an absolute URI, even without TargetMode="External"
     }
     target = target.substr(0, target.find('#'));

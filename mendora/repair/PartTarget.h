@@ -14,6 +14,13 @@ namespace mendora {
 // an absolute URI or names no part.
 std::string ResolvePartTarget(std::string_view sourceFolder, std::string_view target);
 
+// True when `target`, an internal relationship's Target, can never name a part
+// of the package: empty, the root ("/"), a folder (ending in "/"), a URI
+// (a scheme before any "/": "file:///x", "HTTP://x", "mailto:x"), a path that
+// resolves to nothing, or a bookkeeping part (`[Content_Types].xml`, a
+// relationships part). A fragment alone names the source part itself: false.
+bool TargetNamesNoPart(std::string_view sourceFolder, std::string_view target);
+
 // An absolute target for the part `name`: "/" and the name, with every byte
 // that may not stand in a URI path percent-encoded.
 std::string TargetForPart(std::string_view name);

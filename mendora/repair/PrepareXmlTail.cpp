@@ -150,28 +150,8 @@ void DropCutTail(std::string& text) {
 
 }  // namespace
 
-XmlTextForm DetectXmlTextForm(std::string_view bytes) {
-    const std::string_view head = bytes.substr(0, 4);
-    const bool bom = head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF";
-    const bool declaration =
-        head == std::string_view("<\0?\0", 4) || head == std::string_view("\0<\0?", 4);
-    return bom || declaration ? XmlTextForm::kUtf16 : XmlTextForm::kUtf8;
-}
-
-std::string PrepareXmlTail(std::string_view decoded, XmlTextForm form) {
-    if (form == XmlTextForm::kUtf16) {
-        std::string kept(decoded.substr(0, decoded.size() & ~size_t(1)));
-        const bool bigEndian = kept.size() >= 2 && uint8_t(kept[0]) == 0xFE;
-        const bool le = !bigEndian && !(kept.size() >= 2 && kept[0] == '\0');
-        if (kept.size() >= 2) {
-            const uint8_t high = uint8_t(kept[kept.size() - (le ? 1 : 2)]);
-            if (high >= 0xD8 && high <= 0xDB) {
-                kept.resize(kept.size() - 2);
-            }
-        }
-        return kept;
-    }
-    std::string text = ReadableUtf8(decoded);
+std::string PrepareXmlTail(std::string_view utf8) {
+    std::string text = ReadableUtf8(utf8);
     CutAtCrowdedStartTag(text);
     if (!CloseOpenCdata(text)) {
         DropCutTail(text);

@@ -6,16 +6,9 @@
 
 namespace mendora {
 
-// How the bytes of a part are to be read.
-enum class XmlTextForm { kUtf8, kUtf16 };
-
-// UTF-16 when the bytes start with its byte order mark or with "<?" in it;
-// else UTF-8, which the parts of a package almost always are.
-XmlTextForm DetectXmlTextForm(std::string_view bytes);
-
-// The bytes worth handing to a recovering parser, from the decoded bytes of a
-// part cut short or damaged:
-//  - UTF-8: everything before the first NUL (where zeros begin) or the first
+// The bytes worth handing to a recovering parser, from the UTF-8 text of a
+// part cut short or damaged (a part in another encoding is converted first,
+// XmlPartAsUtf8): everything before the first NUL (where zeros begin) or the first
 //    byte that is not UTF-8 (a multi-byte sequence cut off or garbled), without
 //    the control characters that XML forbids (a writer's slip, not damage).
 //    A start tag with more than a thousand attributes ends the text there, as
@@ -26,7 +19,6 @@ XmlTextForm DetectXmlTextForm(std::string_view bytes);
 //    instruction cut before its ">", or an entity reference cut before its ";",
 //    is taken off, so an element whose start tag was cut is not kept with only
 //    some of its attributes.
-//  - UTF-16: an even number of bytes, without a final unpaired high surrogate.
-std::string PrepareXmlTail(std::string_view decoded, XmlTextForm form);
+std::string PrepareXmlTail(std::string_view utf8);
 
 }  // namespace mendora

@@ -70,6 +70,7 @@ constexpr BinaryTypeRow kBinaries[] = {
 
 constexpr FormatProfile kProfile{
     .name = "presentation",
+    .format = PackageFormat::kPresentation,
     .extensionKeywords = kExtensionKeywords,
     .partTable = kParts,
     .binaryTable = kBinaries,

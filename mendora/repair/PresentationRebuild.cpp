@@ -152,8 +152,10 @@ RebuildOutcome RebuildPresentation(COfficeFile& file, std::string* err) {
     if (slides.empty()) {
         return RebuildOutcome::kNothingToList;
     }
+    TypeUnnumberedLikeTheirSiblings(file, slides, "ppt/slides/", "slide");
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);
     const auto masters = NumberedParts(file, "ppt/slideMasters/", "slideMaster");
+    TypeUnnumberedLikeTheirSiblings(file, masters, "ppt/slideMasters/", "slideMaster");
     const auto notesMaster = First(NumberedParts(file, "ppt/notesMasters/", "notesMaster"));
     const auto handoutMaster = First(NumberedParts(file, "ppt/handoutMasters/", "handoutMaster"));
     Builder b(HeadNames(workDir + slides.front().name, kStrict.main) ? kStrict : kTransitional);

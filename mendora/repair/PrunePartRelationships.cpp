@@ -8,13 +8,15 @@
 #include <algorithm>
 #include <set>
 
+#include "MainPart.h"
 #include "ParallelParts.h"
 #include "PartIndex.h"
 #include "PartTarget.h"
+#include "RemoveReferences.h"
 #include "ReplacePart.h"
 #include "StrictXml.h"
-#include "TrimRelationshipLists.h"
 #include "XmlFile.h"
+#include "XmlWellFormed.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 
@@ -43,15 +45,6 @@ bool SplitRelationshipsName(const std::string& name, std::string* folder, std::s
     return true;
 }
 
-// The main parts whose lists name relationships (TrimRelationshipLists); any
-// other source part is not read again, which would cost a parse of every slide.
-bool HoldsRelationshipLists(const std::string& part) {
-    static constexpr std::string_view kMainParts[] = {"presentation.xml", "workbook.xml"};
-    const std::string lower = LowerAscii(part);
-    const std::string_view file = std::string_view(lower).substr(lower.rfind('/') + 1);
-    return std::find(std::begin(kMainParts), std::end(kMainParts), file) != std::end(kMainParts);
-}
-
 bool IsExternal(const tinyxml2::XMLElement& relationship) {
     const char* mode = relationship.Attribute("TargetMode");
     return mode != nullptr && ::strcasecmp(mode, "External") == 0;
@@ -70,18 +63,21 @@ Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const
     for (tinyxml2::XMLElement* rel = root->FirstChildElement(); rel != nullptr;) {
         tinyxml2::XMLElement* next = rel->NextSiblingElement();
         const char* target = rel->Attribute("Target");
-        const std::string part = target == nullptr || IsExternal(*rel)
-                                     ? std::string()
-                                     : ResolvePartTarget(folder, target);
-        if (!part.empty()) {
-            const auto stored = parts.Find(part);
-            if (!stored) {
-                const char* id = rel->Attribute("Id");
-                result.removedIds.insert(id != nullptr ? id : "");
+        const bool internal = target != nullptr && !IsExternal(*rel);
+        const std::string part = internal ? ResolvePartTarget(folder, target) : std::string();
+        // A target no part can bear leads nowhere, as one to a lost part does.
+        const bool noPart = internal && TargetNamesNoPart(folder, target);
+        const auto stored = noPart || part.empty() ? std::nullopt : parts.Find(part);
+        if (noPart || (!part.empty() && !stored)) {
+            const char* id = rel->Attribute("Id");
+            result.removedIds.insert(id != nullptr ? id : "");
+            if (!noPart) {
                 result.missingTargets.insert(part);
-                root->DeleteChild(rel);
-                result.changed = true;
-            } else if (*stored != part) {
+            }
+            root->DeleteChild(rel);
+            result.changed = true;
+        } else if (stored) {
+            if (*stored != part) {
                 const std::string_view whole(target);
                 const size_t hash = whole.find('#');
                 rel->SetAttribute(
@@ -98,36 +94,34 @@ Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const
     return result;
 }
 
-// One relationships part: pruned and rewritten, then its source part's lists
-// trimmed. What happened goes to `outcome`, which this thread alone writes.
-void PruneOne(const std::string& workDir, const std::string& name, const PartIndex& parts,
-              PartRelationshipsOutcome* outcome) {
-    std::string folder, source;
-    if (!SplitRelationshipsName(name, &folder, &source)) {
-        return;  // by its name alone: every other part is left unopened
-    }
+// One relationships part, pruned and rewritten. What happened goes to
+// `outcome`, which this thread alone writes. The ids it lost, none when it
+// was not rewritten.
+std::set<std::string> PruneRelationships(const std::string& path, const std::string& name,
+                                         const std::string& folder, const PartIndex& parts,
+                                         PartRelationshipsOutcome* outcome) {
     // The mend step before has made every XML part well-formed or left it
     // too large to load: a size bound is all the check left to do here, and
-    // whatever is written passes the strict check.
-    const platform::UniqueFd fd = platform::OpenRegularFile(workDir + name);
+    // whatever is written passes the check.
+    const platform::UniqueFd fd = platform::OpenRegularFile(path);
     const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
     if (!size || *size > kMaxXmlBytes) {
-        return;
+        return {};
     }
+    const PartBytesInFlight hold(uint64_t(*size));
     tinyxml2::XMLDocument doc;
-    if (doc.LoadFile((workDir + name).c_str()) != tinyxml2::XML_SUCCESS ||
-        doc.RootElement() == nullptr) {
-        return;
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
+        return {};
     }
     bool repointed = false;
-    const Pruned pruned = PruneTargets(doc, folder, parts, &repointed);
+    Pruned pruned = PruneTargets(doc, folder, parts, &repointed);
     if (!pruned.changed) {
-        return;
+        return {};
     }
     std::string err;
-    if (!ReplacePart(workDir + name, PrintXml(doc), &err)) {
+    if (!ReplacePart(path, PrintXml(doc), &err)) {
         outcome->failed.push_back(err);
-        return;
+        return {};
     }
     if (!pruned.removedIds.empty()) {
         outcome->pruned.push_back(name);
@@ -137,15 +131,47 @@ void PruneOne(const std::string& workDir, const std::string& name, const PartInd
     if (repointed) {
         outcome->repointed.push_back(name);
     }
-    const auto sourcePart = parts.Find(source);
-    if (!pruned.removedIds.empty() && sourcePart && HoldsRelationshipLists(*sourcePart)) {
-        const TrimOutcome trim =
-            TrimRelationshipLists(workDir + *sourcePart, pruned.removedIds, &err);
-        if (trim == TrimOutcome::kTrimmed) {
-            outcome->trimmed.push_back(*sourcePart);
-        } else if (trim == TrimOutcome::kFailed) {
-            outcome->failed.push_back(err);
-        }
+    return std::move(pruned.removedIds);
+}
+
+// The references to the ids its relationships lost, cut out of the source
+// part (any part: a slide naming a lost picture, a document a lost header).
+void RemoveSourceReferences(const std::string& workDir, const std::string& source,
+                            const std::set<std::string>& removedIds, bool isMainPart,
+                            PartRelationshipsOutcome* outcome) {
+    const std::string path = workDir + source;
+    const platform::UniqueFd fd = platform::OpenRegularFile(path);
+    const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
+    if (!size) {
+        return;
+    }
+    if (uint64_t(*size) > kMaxContentPartBytes) {
+        outcome->failed.push_back(path + ": too large to cut references to lost parts out of");
+        return;
+    }
+    const PartBytesInFlight hold(uint64_t(*size));
+    std::string err;
+    const ReferencesRemoved removed = RemoveReferences(path, removedIds, &err);
+    if (removed.result == ReferencesRemoved::kRemoved) {
+        outcome->trimmed.push_back(source);
+    } else if (removed.result == ReferencesRemoved::kFailed) {
+        outcome->failed.push_back(err);
+    }
+    outcome->noSheetLeft = outcome->noSheetLeft || (isMainPart && removed.noSheetLeft);
+}
+
+void PruneOne(const std::string& mainPart, const std::string& workDir, const std::string& name,
+              const PartIndex& parts, PartRelationshipsOutcome* outcome) {
+    std::string folder, source;
+    if (!SplitRelationshipsName(name, &folder, &source)) {
+        return;  // by its name alone: every other part is left unopened
+    }
+    const std::set<std::string> removedIds =
+        PruneRelationships(workDir + name, name, folder, parts, outcome);
+    const auto sourcePart = removedIds.empty() ? std::nullopt : parts.Find(source);
+    if (sourcePart) {
+        RemoveSourceReferences(workDir, *sourcePart, removedIds,
+                               LowerAscii(*sourcePart) == mainPart, outcome);
     }
 }
 
@@ -154,14 +180,21 @@ void PruneOne(const std::string& workDir, const std::string& name, const PartInd
 PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file) {
     const PartIndex parts(file);
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);
+    const std::string mainPart = LowerAscii(
+        file.outcome.mainPartName.empty() ? FindMainPart(file) : file.outcome.mainPartName);
     // Each relationships part has its own source part, so the parts can be
     // handled on every processor at once; the outcomes are joined in list order.
     std::vector<PartRelationshipsOutcome> each(file.partList.size());
-    ForEachPart(file.partList.size(), [&](size_t i) {
-        PruneOne(workDir, platform::Utf16ToUtf8(file.partList[i]), parts, &each[i]);
+    const auto failures = ForEachPart(file.partList.size(), [&](size_t i) {
+        PruneOne(mainPart, workDir, platform::Utf16ToUtf8(file.partList[i]), parts, &each[i]);
     });
+    for (const PartJobFailure& failure : failures) {
+        each[failure.index].failed.push_back(platform::Utf16ToUtf8(file.partList[failure.index]) +
+                                             ": " + failure.what);
+    }
     PartRelationshipsOutcome outcome;
     for (PartRelationshipsOutcome& one : each) {
+        outcome.noSheetLeft = outcome.noSheetLeft || one.noSheetLeft;
         for (auto [from, to] : {std::pair{&one.pruned, &outcome.pruned},
                                 {&one.repointed, &outcome.repointed},
                                 {&one.trimmed, &outcome.trimmed},

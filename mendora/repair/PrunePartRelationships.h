@@ -16,10 +16,11 @@ namespace mendora {
 // whose target matches a part only when ASCII case is ignored gets the part's
 // actual name as an absolute target. External relationships are never
 // touched. Targets resolve against the source part's folder ("../", a leading
-// "/", percent escapes). The ids removed are then taken out of the source
-// part's lists (TrimRelationshipLists) when it is a presentation.xml or a
-// workbook.xml. Each rewritten part passes the strict
-// check and replaces the original through a fresh file and a rename.
+// "/", percent escapes); a target no part can bear (TargetNamesNoPart) goes as
+// one to a lost part does. The references to the ids removed are then cut out
+// of the source part, whatever part it is (RemoveReferences). Each rewritten
+// part passes the namespace-aware check and replaces the original through a
+// fresh file and a rename.
 PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file);
 
 }  // namespace mendora

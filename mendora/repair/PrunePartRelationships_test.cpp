@@ -7,8 +7,8 @@
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
 #include "PartTarget.h"
+#include "RemoveReferences.h"
 #include "StrictXml.h"
-#include "TrimRelationshipLists.h"
 #include "platform/Files.h"
 #include "testing/Workspace.h"
 
@@ -75,9 +75,25 @@ TEST(PartRelationships, MissingSlideLosesItsRelationshipAndItsListItem) {
 // Writers leave dangling relationships (Target="NULL", a part never written)
 // that readers open: in a package the damage did not reach they stay byte for
 // byte. Once the salvage record shows damage, relationships to missing parts go.
-TEST(PartRelationships, PrunedOnlyWhenTheDamageReachedTheParts) {
-    for (const bool damaged : {false, true}) {
-        SCOPED_TRACE(damaged ? "damaged" : "salvaged whole");
+// A package found whole keeps the dangling relationships its writer left; a
+// cut anywhere (an entry cut, the package's end missing, an entry its
+// directory lists not found, no record to prove anything) is damage.
+TEST(PartRelationships, PrunedOnlyWhenTheDamageReachedThePackage) {
+    const struct {
+        const char* label;
+        const char* more;  // record lines beyond the whole files; nullptr: no record
+        bool endFound;
+        bool pruned;
+    } cases[] = {
+        {"salvaged whole", "", true, false},
+        {"an entry cut", "cut 2/9 - ppt/media/image1.png\n", true, true},
+        {"the end missing", "", false, true},
+        {"an entry the directory lists not found", "absent 0/40 - ppt/media/image2.png\n", true,
+         true},
+        {"no record", nullptr, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
         Workspace ws;
         const std::string rels = kRelsHead + Rel("rId1", "image", "NULL") +
                                  Rel("rId2", "slideLayout", "../slideLayouts/slideLayout1.xml") +
@@ -85,16 +101,15 @@ TEST(PartRelationships, PrunedOnlyWhenTheDamageReachedTheParts) {
         ws.Add("ppt/slides/_rels/slide1.xml.rels", rels);
         ws.AddAll(
             {"ppt/slides/slide1.xml", "ppt/slideLayouts/slideLayout1.xml", "ppt/media/image1.png"});
-        ASSERT_TRUE(platform::WriteWholeFile(
-            ws.Root() + ".plexarc-salvage",
-            damaged ? "plexarc-salvage 2\nend missing\ncut 2/9 - ppt/media/image1.png\n"
-                    : "plexarc-salvage 2\nend found\n"));
+        if (c.more != nullptr) {
+            ws.WriteSalvageRecord(c.more, c.endFound);
+        }
         CPowerpoint file;
         ws.Attach(file);
         testing::CapturedDiagnostics quiet;
         file.RepairPackage();
         const std::string after = ws.Read("ppt/slides/_rels/slide1.xml.rels");
-        EXPECT_EQ(after == rels, !damaged) << after;
+        EXPECT_EQ(after == rels, !c.pruned) << after;
         EXPECT_NE(after.find("slideLayout1.xml"), std::string::npos) << after;
     }
 }

@@ -2,64 +2,16 @@
 #include <strings.h>
 #include <tinyxml2.h>
 
+#include "MainPart.h"
 #include "PackageCheck.h"
 #include "PartIndex.h"
+#include "PartTarget.h"
 #include "XmlFile.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 
 namespace mendora {
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The part a package relationship's Target names, relative to the package
-// root: without fragment, percent escapes decoded, "." and ".." resolved.
-// Empty when the target is not a part of this package.
-std::string ResolvePackageTarget(std::string_view target) {
-    if (target.find("://") != std::string_view::npos) {
-        return {};  // an absolute URI, even without TargetMode="External"
-    }
-    target = target.substr(0, target.find('#'));
-    std::string decoded;
-    for (size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && i + 2 < target.size() && HexValue(target[i + 1]) >= 0 &&
-            HexValue(target[i + 2]) >= 0) {
-            decoded += char(HexValue(target[i + 1]) * 16 + HexValue(target[i + 2]));
-            i += 2;
-        } else {
-            decoded += target[i];
-        }
-    }
-    std::vector<std::string> segments;
-    size_t start = 0;
-    while (start <= decoded.size()) {
-        size_t end = decoded.find('/', start);
-        if (end == std::string::npos)
-            end = decoded.size();
-        const std::string segment = decoded.substr(start, end - start);
-        if (segment == "..") {
-            if (!segments.empty())
-                segments.pop_back();
-        } else if (!segment.empty() && segment != ".") {
-            segments.push_back(segment);
-        }
-        start = end + 1;
-    }
-    std::string resolved;
-    for (const std::string& segment : segments) {
-        resolved += (resolved.empty() ? "" : "/") + segment;
-    }
-    return resolved;
-}
 
 bool IsMainDocument(const tinyxml2::XMLElement& relationship) {
     const char* type = relationship.Attribute("Type");
@@ -73,11 +25,11 @@ bool IsExternal(const tinyxml2::XMLElement& relationship) {
 
 }  // namespace
 
-std::optional<std::string> PrunedRootRelationships(const std::string& path,
-                                                   const COfficeFile& file) {
+RootRelationshipsPrune PruneRootRelationships(const std::string& path, const COfficeFile& file) {
+    RootRelationshipsPrune result;
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
-        return std::nullopt;
+        return result;
     }
     const PartIndex parts(file);
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);
@@ -87,20 +39,28 @@ std::optional<std::string> PrunedRootRelationships(const std::string& path,
         tinyxml2::XMLElement* next = rel->NextSiblingElement();
         const char* target = rel->Attribute("Target");
         if (target != nullptr && !IsExternal(*rel)) {
-            const std::string part = ResolvePackageTarget(target);
+            const std::string part = ResolvePartTarget("", target);
             const auto stored = parts.Find(part);
-            const bool keep = stored && (IsMainDocument(*rel) || IsUsablePart(workDir + *stored));
-            if (!part.empty() && !keep) {
+            const bool main = IsMainDocument(*rel);
+            const bool keep = stored && (main || IsUsablePart(workDir + *stored));
+            if (TargetNamesNoPart("", target) || (!part.empty() && !keep)) {
+                if (main) {
+                    result.rebuild =
+                        true;  // a package without its main relationship opens as nothing
+                }
+                if (!part.empty() && !stored) {
+                    result.missing.push_back(part);
+                }
                 root->DeleteChild(rel);
                 removed = true;
             }
         }
         rel = next;
     }
-    if (!removed) {
-        return std::nullopt;
+    if (removed && !result.rebuild) {
+        result.text = PrintXml(doc);
     }
-    return PrintXml(doc);
+    return result;
 }
 
 }  // namespace mendora

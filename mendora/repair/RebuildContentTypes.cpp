@@ -22,11 +22,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "COfficeFile.h"
 #include "Diagnostics.h"
 #include "PartIndex.h"
+#include "PartTarget.h"
+#include "StrictXml.h"
 #include "XmlFile.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -87,6 +90,65 @@ bool IsPackedAsFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Every part some relationship of the package names, by its stored name.
+std::set<std::string> NamedByRelationships(const COfficeFile& file) {
+    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
+    std::set<std::string> named;
+    for (const std::u16string& name16 : file.partList) {
+        const std::string name = platform::Utf16ToUtf8(name16);
+        const size_t slash = name.rfind('/');
+        if (!LowerAscii(name).ends_with(".rels") || slash == std::string::npos ||
+            !(slash == 5 ? name.starts_with("_rels") : name.substr(0, slash).ends_with("/_rels")) ||
+            !IsStrictXmlFile(workDir + name, nullptr, XmlNamespaces::kIgnored)) {
+            continue;
+        }
+        const std::string folder = name.substr(0, slash + 1 - 6);  // without "_rels/"
+        XMLDocument doc;
+        if (doc.LoadFile((workDir + name).c_str()) != tinyxml2::XML_SUCCESS) {
+            continue;
+        }
+        for (const XMLElement* rel = doc.RootElement()->FirstChildElement(); rel != nullptr;
+             rel = rel->NextSiblingElement()) {
+            if (const char* target = rel->Attribute("Target")) {
+                named.insert(ResolvePartTarget(folder, target));
+            }
+        }
+    }
+    return named;
+}
+
+// Of names that differ only in ASCII case (one part to a reader, so one
+// Override), those whose twin a relationship names while they are not: the
+// Override goes to the part the package uses. Relationships are read only
+// when there are twins.
+std::set<std::u16string> LesserTwins(const COfficeFile& file) {
+    std::map<std::u16string, std::vector<std::u16string>> byLower;
+    bool twins = false;
+    for (const std::u16string& name : file.partList) {
+        auto& group = byLower[LowerAscii(name)];
+        group.push_back(name);
+        twins = twins || group.size() > 1;
+    }
+    std::set<std::u16string> lesser;
+    if (!twins) {
+        return lesser;
+    }
+    const std::set<std::string> named = NamedByRelationships(file);
+    for (const auto& [lower, group] : byLower) {
+        const auto chosen = std::find_if(group.begin(), group.end(), [&](const std::u16string& n) {
+            return named.contains(platform::Utf16ToUtf8(n));
+        });
+        if (group.size() > 1 && chosen != group.end()) {
+            for (const std::u16string& name : group) {
+                if (name != *chosen) {
+                    lesser.insert(name);
+                }
+            }
+        }
+    }
+    return lesser;
+}
+
 class Rebuild {
 public:
     Rebuild(COfficeFile& file) : file_(file), profile_(file.Profile()) {
@@ -100,12 +162,17 @@ public:
         traits_.hasVbaProject = std::any_of(file.partList.begin(), file.partList.end(),
                                             [](auto& n) { return n.ends_with(u"vbaProject.bin"); });
         traits_.form = file.form;
+        lesserTwins_ = LesserTwins(file);
     }
 
     void Type(const std::u16string& name) {
         // Whatever stands below a folder named like this part is removed
         // before the rebuilt part is written.
         if (name.starts_with(kSelf) || !IsPackedAsFile(Path(name))) {
+            return;
+        }
+        if (lesserTwins_.contains(name)) {
+            // Its twin's Override names it too, for a reader.
             return;
         }
         const std::u16string extension(platform::ExtensionOf(name));
@@ -120,13 +187,14 @@ public:
         }
         const bool keyword = HasExtensionKeyword(profile_, name);
         if (!keyword || lower == "xml") {
-            if (const auto type = ContentTypeForPart(profile_, partName, traits_)) {
+            if (const auto type = ContentTypeForPart(profile_, TypedAs(partName), traits_)) {
                 AddOverride(partName, *type);
                 return;
             }
             // A top-level Thumbs.db is the system's thumbnail cache, not news.
-            if (!keyword && name != u"Thumbs.db") {
-                DiagnosticStream() << profile_.unknownPartDiagnostic;
+            if (!keyword && name != u"Thumbs.db" && !profile_.unknownPartDiagnostic.empty()) {
+                DiagnosticStream() << platform::Utf16ToUtf8(partName) << ": "
+                                   << profile_.unknownPartDiagnostic << "\n";
             }
         }
         if (IsPlainExtension(extension)) {
@@ -139,6 +207,14 @@ public:
     std::string Text() const { return PrintXml(doc_); }
 
 private:
+    // A part a rebuilt main part lists under a name the tables do not type is
+    // typed as the sibling whose place it takes.
+    std::u16string TypedAs(const std::u16string& partName) const {
+        const auto it = file_.outcome.typedLike.find(platform::Utf16ToUtf8(partName.substr(1)));
+        return it == file_.outcome.typedLike.end() ? partName
+                                                   : u"/" + platform::Utf8ToUtf16(it->second);
+    }
+
     std::string Path(const std::u16string& name) const {
         return platform::Utf16ToUtf8(file_.workDir + name);
     }
@@ -195,6 +271,7 @@ private:
     COfficeFile& file_;
     const FormatProfile& profile_;
     PackageTraits traits_;
+    std::set<std::u16string> lesserTwins_;
     XMLDocument doc_;
     XMLElement* types_ = nullptr;
     std::set<std::string> defaults_;

@@ -151,7 +151,10 @@ TEST(RebuildContentTypes, UnknownPartsAreReportedAndLeftToTheirExtension) {
                                         "Default jpeg image/jpeg", "Default png image/png",
                                         "Default mp4 video/mp4"}))
         << "a top-level Thumbs.db is packed, so it is typed too (quietly)";
-    EXPECT_EQ(diagnostics.Text(), "unknow partnameunknow partnameunknow partname");
+    EXPECT_EQ(diagnostics.Text(),
+              "/docProps/thumbnail.jpeg: unknow partname\n/ppt/Thumbs.db: unknow partname\n"
+              "/ppt/unknown/part1.xml: unknow partname\n")
+        << "each names its part and ends its line";
 }
 
 TEST(RebuildContentTypes, EachProfileReportsInItsOwnWay) {
@@ -164,7 +167,9 @@ TEST(RebuildContentTypes, EachProfileReportsInItsOwnWay) {
             ws.Attach(file);
             file.RebuildContentTypes();
             EXPECT_EQ(diagnostics.Text(),
-                      "unknow context type.\nunknow context type.\nunknow context type.\n");
+                      "/word/vbaData2.xml: unknow context type.\n"
+                      "/word/vmlDrawing1.vml: unknow context type.\n"
+                      "/xl/chartsheets/custom/x.xml: unknow context type.\n");
         } else {
             CExcelFile file;
             ws.Attach(file);
@@ -282,6 +287,33 @@ TEST(RebuildContentTypes, StoredNamesDifferingOnlyInCaseGetOneOverride) {
     EXPECT_TRUE(file.RebuildContentTypes());
     for (const auto& [name, found] : EffectiveTypes(ws, file)) {
         EXPECT_EQ(found.size(), 1u) << name;
+    }
+}
+
+// Of twins, the Override names the one a relationship names, whichever is
+// listed first.
+TEST(RebuildContentTypes, TheTwinARelationshipNamesGetsTheOverride) {
+    for (const char* named : {"slide1.xml", "Slide1.xml"}) {
+        SCOPED_TRACE(named);
+        Workspace ws;
+        ws.AddAll({"ppt/slides/slide1.xml", "ppt/slides/Slide1.xml", "ppt/presentation.xml"});
+        ws.Add("ppt/_rels/presentation.xml.rels",
+               std::string("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                           "relationships\"><Relationship Id=\"rId2\" Type=\"http://"
+                           "schemas.openxmlformats.org/officeDocument/2006/relationships/slide\" "
+                           "Target=\"slides/") +
+                   named + "\"/></Relationships>");
+        CPowerpoint file;
+        ws.Attach(file);
+        EXPECT_TRUE(file.RebuildContentTypes());
+        const std::string types = ws.Read("[Content_Types].xml");
+        EXPECT_NE(types.find(std::string("PartName=\"/ppt/slides/") + named + "\""),
+                  std::string::npos)
+            << types;
+        EXPECT_EQ(types.find(std::string("PartName=\"/ppt/slides/") +
+                             (named[0] == 's' ? "Slide1.xml" : "slide1.xml") + "\""),
+                  std::string::npos)
+            << types;
     }
 }
 

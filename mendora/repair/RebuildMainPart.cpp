@@ -1,6 +1,7 @@
 // RebuildMainPart.cpp -- find the main part; rebuild it, or report it lost
 #include "RebuildMainPart.h"
 
+#include "MainPart.h"
 #include "PartIndex.h"
 #include "PresentationRebuild.h"
 #include "WorkbookRebuild.h"
@@ -9,27 +10,6 @@
 
 namespace mendora {
 namespace {
-
-// The main part is there under its usual name (in any letter case), or
-// under a name the profile's part table gives the main content type.
-bool HasMainPart(const COfficeFile& file) {
-    const FormatProfile& profile = file.Profile();
-    if (PartIndex(file).Find(platform::Utf16ToUtf8(profile.mainPart))) {
-        return true;
-    }
-    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
-    for (const std::u16string& name : file.partList) {
-        if (LowerAscii(name).ends_with(u".rels")) {
-            continue;
-        }
-        const auto type = ContentTypeForPart(profile, u"/" + name, PackageTraits{});
-        if (type && *type == profile.mainContentType &&
-            platform::IsRegularFile(workDir + platform::Utf16ToUtf8(name))) {
-            return true;
-        }
-    }
-    return false;
-}
 
 RebuildOutcome Rebuild(COfficeFile& file, std::string* err) {
     const std::u16string_view main = file.Profile().mainPart;
@@ -55,26 +35,43 @@ std::string WhatWasNeeded(std::u16string_view main) {
 }  // namespace
 
 void RebuildLostMainPart(COfficeFile& file) {
-    file.lostMainPart.clear();
-    if (HasMainPart(file)) {
-        file.mainPartReport = {PartOutcome::kKept, {}};
+    RepairOutcome& outcome = file.outcome;
+    outcome.lostMainPart.clear();
+    if (outcome.mainPartName.empty()) {
+        outcome.mainPartName = FindMainPart(file);
+    }
+    if (PartIndex(file).Find(outcome.mainPartName)) {
+        outcome.mainPart = {PartOutcome::kKept, {}};
         return;
     }
-    const std::string main = platform::Utf16ToUtf8(file.Profile().mainPart);
+    const std::string lost = outcome.mainPartName;
     std::string err;
     switch (Rebuild(file, &err)) {
         case RebuildOutcome::kRebuilt:
-            file.mainPartReport = {PartOutcome::kRebuilt, {}};
+            // Written under the format's usual name, which the packer packs
+            // and the rebuilt package relationships name.
+            outcome.mainPartName = platform::Utf16ToUtf8(file.Profile().mainPart);
+            outcome.mainPart = {PartOutcome::kRebuilt, {}};
             return;
         case RebuildOutcome::kNothingToList:
-            err = main + " is lost: " + WhatWasNeeded(file.Profile().mainPart);
+            err = lost + " is lost: " + WhatWasNeeded(file.Profile().mainPart);
             break;
         case RebuildOutcome::kFailed:
-            err = main + " is lost and its rebuild cannot be written: " + err;
+            err = lost + " is lost and its rebuild cannot be written: " + err;
             break;
     }
-    file.mainPartReport = {PartOutcome::kFailed, err};
-    file.lostMainPart = main;
+    outcome.mainPart = {PartOutcome::kFailed, err};
+    outcome.lostMainPart = lost;
+}
+
+void LoseMainPartWithoutSheets(COfficeFile& file) {
+    RepairOutcome& outcome = file.outcome;
+    if (!outcome.partRelationships.noSheetLeft || !outcome.lostMainPart.empty()) {
+        return;
+    }
+    outcome.mainPart = {PartOutcome::kFailed,
+                        outcome.mainPartName + " is lost: every sheet it listed is lost"};
+    outcome.lostMainPart = outcome.mainPartName;
 }
 
 }  // namespace mendora

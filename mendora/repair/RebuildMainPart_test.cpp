@@ -160,10 +160,35 @@ INSTANTIATE_TEST_SUITE_P(
              {"xl/chartsheets/sheet1.xml", "<chartsheet/>"},
              {"docProps/app.xml", App({{"Charts", "1"}}, {"sheet1"})}},
             {"Sheet1 worksheet worksheets/sheet1.xml", "Chart1 chartsheet chartsheets/sheet1.xml"}},
+        WorkbookCase{
+            "sheets whose names carry no usable number, after the numbered ones",
+            {{"xl/worksheets/sheetX.xml", kSheet},
+             {"xl/worksheets/sheet99999999999999999999.xml", kSheet},
+             {"xl/worksheets/data.xml", kSheet},
+             {kSheet2, kSheet}},
+            {"Sheet1 worksheet worksheets/sheet2.xml", "Sheet2 worksheet worksheets/data.xml",
+             "Sheet3 worksheet worksheets/sheet99999999999999999999.xml",
+             "Sheet4 worksheet worksheets/sheetX.xml"}},
         WorkbookCase{"a cut extended properties part",
                      {{kSheet1, kSheet},
                       {"docProps/app.xml", App({{"Worksheets", "1"}}, {"Kept"}).substr(0, 200)}},
                      {"Sheet1 worksheet worksheets/sheet1.xml"}}));
+
+// A sheet listed under a name the tables do not type is typed as a sheet.
+TEST(LostWorkbook, ASheetWithoutANumberIsTypedAsTheSheetItIs) {
+    Workspace ws;
+    ws.Add("xl/worksheets/data.xml", kSheet);
+    CExcelFile file;
+    ws.Attach(file);
+    testing::CapturedDiagnostics quiet;
+    file.RepairPackage();
+    EXPECT_NE(ws.Read("[Content_Types].xml")
+                  .find("<Override PartName=\"/xl/worksheets/data.xml\" "
+                        "ContentType=\"application/vnd.openxmlformats-officedocument."
+                        "spreadsheetml.worksheet+xml\"/>"),
+              std::string::npos)
+        << ws.Read("[Content_Types].xml");
+}
 
 TEST(LostWorkbook, StrictSheetsGetAStrictWorkbook) {
     Workspace ws;

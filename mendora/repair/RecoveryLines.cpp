@@ -24,6 +24,9 @@ std::string PartDetail(const PartRecovery& part) {
     } else if (part.noted && part.fate == RecoveryFate::kDamaged) {
         detail = ": data failed its check";
     }
+    if (!part.reason.empty()) {
+        detail += (detail.empty() ? ": " : "; ") + part.reason;
+    }
     if (part.referencesRemoved) {
         detail += "; references to lost parts removed";
     }

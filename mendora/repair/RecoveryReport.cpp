@@ -1,7 +1,6 @@
 // RecoveryReport.cpp -- gather what each step of a repair did into one line per part
 #include "RecoveryReport.h"
 
-#include <algorithm>
 #include <map>
 #include <set>
 
@@ -18,36 +17,67 @@ constexpr const char* kContentTypes = "[Content_Types].xml";
 constexpr const char* kRootRelationships = "_rels/.rels";
 
 // The main part and its relationships part, when the repair wrote both afresh.
-std::set<std::string> RebuiltMainParts(const COfficeFile& file) {
-    if (file.mainPartReport.outcome != PartOutcome::kRebuilt) {
+std::set<std::string> RebuiltMainParts(const RepairOutcome& outcome) {
+    if (outcome.mainPart.outcome != PartOutcome::kRebuilt) {
         return {};
     }
-    const std::string main = Utf16ToUtf8(file.Profile().mainPart);
-    return {main, RelationshipsPartOf(main)};
+    return {outcome.mainPartName, RelationshipsPartOf(outcome.mainPartName)};
 }
 
-// The fate of a part the content steps may have touched, from the salvage's
-// note on it and from what the steps did.
-PartRecovery ContentPart(const std::string& name, const SalvageNote* note, bool mended,
-                         bool rebuilt) {
+// Every part the repair wrote again after the salvage: its bytes are the
+// repair's, not its writer's.
+std::set<std::string> RewrittenParts(const RepairOutcome& outcome) {
+    std::set<std::string> rewritten = RebuiltMainParts(outcome);
+    for (const std::u16string& name : outcome.contentParts.mended) {
+        rewritten.insert(Utf16ToUtf8(name));
+    }
+    const PartRelationshipsOutcome& rels = outcome.partRelationships;
+    for (const auto* list : {&rels.pruned, &rels.repointed, &rels.trimmed}) {
+        rewritten.insert(list->begin(), list->end());
+    }
+    if (outcome.relationships.outcome == PartOutcome::kMended ||
+        outcome.relationships.outcome == PartOutcome::kRebuilt) {
+        rewritten.insert(kRootRelationships);
+    }
+    if (outcome.contentTypes.outcome == PartOutcome::kRebuilt) {
+        rewritten.insert(kContentTypes);
+    }
+    return rewritten;
+}
+
+void TakeSizes(const SalvageNote& note, PartRecovery* part) {
+    part->noted = true;
+    part->kept = note.kept;
+    // A streamed entry declares no size: the salvage records what it decoded
+    // as both, and "all of it kept" would be a lie.
+    const bool sizeKnown = note.state != SalvageNote::kCut || note.declared > note.kept;
+    part->declared = sizeKnown ? note.declared : 0;
+}
+
+// The fate of a part that is in the workspace, to be packed.
+PartRecovery PackedPart(const std::string& name, const SalvageRecord& record,
+                        const SalvageNote* note, bool mended, bool rebuilt, bool rewritten) {
     PartRecovery part;
     part.name = name;
-    if (note != nullptr && note->state != SalvageNote::kNameCut) {
-        part.noted = true;
-        part.kept = note->kept;
-        // A streamed entry declares no size: the salvage records what it
-        // decoded as both, and "all of it kept" would be a lie.
-        const bool sizeKnown = note->state != SalvageNote::kCut || note->declared > note->kept;
-        part.declared = sizeKnown ? note->declared : 0;
+    if (note != nullptr && (note->state == SalvageNote::kCut || note->state == SalvageNote::kCrc)) {
+        TakeSizes(*note, &part);
     }
     if (rebuilt) {
         part.fate = RecoveryFate::kRebuilt;
     } else if (mended) {
         part.fate = RecoveryFate::kClosed;
-    } else if (note != nullptr && note->state == SalvageNote::kCut) {
+    } else if (note == nullptr) {
+        // Nothing the repair wrote, nothing the salvage vouched for (no
+        // record, or one that does not name it).
+        part.fate = RecoveryFate::kUnverified;
+        part.reason = record.found ? "the salvage's record does not name it"
+                                   : "the salvage's record is missing";
+    } else if (note->state == SalvageNote::kCut) {
         part.fate = RecoveryFate::kCut;
-    } else if (note != nullptr && note->state == SalvageNote::kCrc) {
+    } else if (note->state == SalvageNote::kCrc) {
         part.fate = RecoveryFate::kDamaged;
+    } else if (!rewritten) {
+        part.writerCrc = note->crc;
     }
     return part;
 }
@@ -57,8 +87,28 @@ PartRecovery ContentPart(const std::string& name, const SalvageNote* note, bool 
 void ApplyBookkeeping(const PartReport& report, PartRecovery* part) {
     if (report.outcome == PartOutcome::kRebuilt) {
         part->fate = RecoveryFate::kRebuilt;
+        part->reason.clear();
     } else if (report.outcome == PartOutcome::kMended) {
         part->referencesRemoved = true;
+    }
+}
+
+// Entries the salvage met and did not write, and those the package's
+// directory lists that it did not find.
+void AddUnwrittenEntries(const SalvageRecord& record, std::map<std::string, PartRecovery>* byName) {
+    for (const auto& [name16, note] : record.notes) {
+        if (note.Written() || name16 == kSalvageRecordName) {
+            continue;
+        }
+        PartRecovery part{Utf16ToUtf8(name16)};
+        if (note.state == SalvageNote::kAbsent) {
+            part.fate = RecoveryFate::kMissing;
+            part.reason = "the package's directory lists it, but the damage took its data";
+        } else {
+            part.fate = RecoveryFate::kLeftOut;
+            part.reason = NotWrittenReason(note.state);
+        }
+        byName->try_emplace(part.name, std::move(part));
     }
 }
 
@@ -80,6 +130,8 @@ const char* RecoveryFateName(RecoveryFate fate) {
             return "missing";
         case RecoveryFate::kRebuilt:
             return "rebuilt";
+        case RecoveryFate::kUnverified:
+            return "unverified";
     }
     return "?";
 }
@@ -102,48 +154,51 @@ RecoveryTotals RecoveryReport::Totals() const {
 }
 
 RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
-    const auto& notes = file.contentParts.salvageNotes;
-    const std::set<std::u16string> mended(file.contentParts.mended.begin(),
-                                          file.contentParts.mended.end());
-    const std::set<std::string> rebuilt = RebuiltMainParts(file);
-    std::set<std::string> lostReferences(file.partRelationships.pruned.begin(),
-                                         file.partRelationships.pruned.end());
-    lostReferences.insert(file.partRelationships.trimmed.begin(),
-                          file.partRelationships.trimmed.end());
+    const RepairOutcome& outcome = file.outcome;
+    const SalvageRecord& record = outcome.salvage;
+    const std::set<std::u16string> mended(outcome.contentParts.mended.begin(),
+                                          outcome.contentParts.mended.end());
+    const std::set<std::string> rebuilt = RebuiltMainParts(outcome);
+    const std::set<std::string> rewritten = RewrittenParts(outcome);
+    std::set<std::string> lostReferences(outcome.partRelationships.pruned.begin(),
+                                         outcome.partRelationships.pruned.end());
+    lostReferences.insert(outcome.partRelationships.trimmed.begin(),
+                          outcome.partRelationships.trimmed.end());
 
     std::map<std::string, PartRecovery> byName;
-    const auto noteOf = [&](const std::u16string& name) -> const SalvageNote* {
-        const auto found = notes.find(name);
-        return found == notes.end() ? nullptr : &found->second;
-    };
     for (const std::u16string& name : file.partList) {
         const std::string utf8 = Utf16ToUtf8(name);
-        PartRecovery part =
-            ContentPart(utf8, noteOf(name), mended.contains(name), rebuilt.contains(utf8));
+        PartRecovery part = PackedPart(utf8, record, record.Find(name), mended.contains(name),
+                                       rebuilt.contains(utf8), rewritten.contains(utf8));
         part.referencesRemoved = lostReferences.contains(utf8);
-        byName[utf8] = part;
+        byName[utf8] = std::move(part);
     }
-    for (const std::u16string& name : file.contentParts.leftOut) {
-        PartRecovery part = ContentPart(Utf16ToUtf8(name), noteOf(name), false, false);
-        part.fate = RecoveryFate::kLeftOut;
-        byName[part.name] = part;
+    for (const LeftOutPart& left : outcome.contentParts.leftOut) {
+        PartRecovery part{Utf16ToUtf8(left.name), RecoveryFate::kLeftOut};
+        if (const SalvageNote* note = record.Find(left.name);
+            note != nullptr && note->state != SalvageNote::kWhole) {
+            TakeSizes(*note, &part);
+        }
+        part.reason = left.reason;
+        byName[part.name] = std::move(part);
     }
-    for (const std::string& name : file.partRelationships.missing) {
+    AddUnwrittenEntries(record, &byName);
+    for (const std::string& name : outcome.partRelationships.missing) {
         byName.try_emplace(name, PartRecovery{name, RecoveryFate::kMissing});
     }
     // The bookkeeping parts are always packed, whether the salvage found them
     // or the repair wrote them.
     const std::string workDir = Utf16ToUtf8(file.workDir);
-    for (const auto& [name, report] : {std::pair{kContentTypes, &file.contentTypesReport},
-                                       {kRootRelationships, &file.relationshipsReport}}) {
+    for (const auto& [name, report] : {std::pair{kContentTypes, &outcome.contentTypes},
+                                       {kRootRelationships, &outcome.relationships}}) {
         if (!byName.contains(name) && !platform::IsRegularFile(workDir + name)) {
             continue;
         }
-        const auto it =
-            byName
-                .try_emplace(name,
-                             ContentPart(name, noteOf(platform::Utf8ToUtf16(name)), false, false))
-                .first;
+        const std::u16string name16 = platform::Utf8ToUtf16(name);
+        const auto it = byName
+                            .try_emplace(name, PackedPart(name, record, record.Find(name16), false,
+                                                          false, rewritten.contains(name)))
+                            .first;
         ApplyBookkeeping(*report, &it->second);
     }
     RecoveryReport report;

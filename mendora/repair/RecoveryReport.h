@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,18 +13,21 @@ namespace mendora {
 
 // What became of one part, the worst that happened to it first.
 enum class RecoveryFate : uint8_t {
-    kWhole,    // salvaged as its writer stored it
+    kWhole,    // salvaged as its writer stored it (its CRC checked)
     kCut,      // its data ran out: the bytes really decoded, then zeros to its declared size
     kDamaged,  // decoded to its full size, but the data failed its check
     kClosed,   // an XML part cut or broken, written back well-formed with what it held
-    kLeftOut,  // nothing usable was left of it: not in the repaired package
-    kMissing,  // a relationship named it, but the salvage found no such part
+    kLeftOut,  // not in the repaired package; `reason` says why
+    kMissing,  // a relationship or the package's directory named it, but the salvage found none
     kRebuilt,  // lost or unusable, and written afresh by the repair
+    // In the copy, but nothing proves it is its writer's bytes: the salvage's
+    // record was not there to say so.
+    kUnverified,
 };
-inline constexpr size_t kRecoveryFates = size_t(RecoveryFate::kRebuilt) + 1;
+inline constexpr size_t kRecoveryFates = size_t(RecoveryFate::kUnverified) + 1;
 
 // The report's word for a fate ("whole", "cut", "damaged", "closed",
-// "left out", "missing", "rebuilt").
+// "left out", "missing", "rebuilt", "unverified").
 const char* RecoveryFateName(RecoveryFate fate);
 
 struct PartRecovery {
@@ -36,8 +40,14 @@ struct PartRecovery {
     uint64_t declared = 0;
     bool noted = false;  // kept and declared are known
     // Relationships to parts that are gone were taken out of it (a
-    // relationships part), or the list items naming them (a main part).
+    // relationships part), or the references naming them (a content part).
     bool referencesRemoved = false;
+    // Why a part is left out or missing, or what the check of the copy found
+    // (empty when the fate says all).
+    std::string reason;
+    // The CRC-32 the copy must hold for the part to be called whole: its
+    // writer's, for a part the repair did not rewrite.
+    std::optional<uint32_t> writerCrc;
 };
 
 struct RecoveryTotals {
@@ -52,11 +62,25 @@ struct RecoveryReport {
 };
 
 // Run after RepairPackage, before packing: every part in the workspace (the
-// bookkeeping parts too), every part the repair left out, and every part a
-// relationship removed for leading nowhere had named (the parts the damage
-// took before the salvage saw them), each with what
-// the salvage record, the mending, the main-part rebuild, the relationship
-// pruning and the bookkeeping checks say happened to it.
+// bookkeeping parts too), every entry the salvage met and did not write or the
+// repair left out, and every part a relationship removed for leading nowhere
+// or the package's directory named that the salvage did not find, each with
+// what the salvage record, the mending, the main-part rebuild, the
+// relationship pruning and the bookkeeping checks say happened to it.
 RecoveryReport BuildRecoveryReport(const COfficeFile& file);
+
+// Holds `report` against the packed copy at `copyPath`, read through its
+// central directory alone (nothing is decompressed or written): a part called
+// whole must be in the copy with the CRC its writer stored, else it is
+// damaged; a part the report puts in the copy that is not there is left out;
+// a file in the copy the report does not name is added as unverified. False,
+// with the report unchanged, when the copy cannot be opened.
+bool CheckReportAgainstCopy(RecoveryReport* report, const std::string& copyPath);
+
+// Both steps, for a program holding the repaired copy at `copyPath` (the
+// desktop program once it packed it): the report as the copy proves it. When
+// the copy cannot be read, nothing is proved: every part the report would
+// have put in the copy is unverified.
+RecoveryReport BuildCheckedRecoveryReport(const COfficeFile& file, const std::string& copyPath);
 
 }  // namespace mendora

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CPowerpoint.h"
 #include "plexarc/testing/ZipBytes.h"
 #include "testing/DamagedDeck.h"
 #include "testing/Workspace.h"
@@ -105,6 +106,132 @@ TEST(RecoveryReport, RebuiltMainPartAndSoundPackage) {
         ASSERT_NE(file, nullptr);
         ExpectParts(BuildRecoveryReport(*file), c.parts);
     }
+}
+
+}  // namespace
+}  // namespace mendora
+
+namespace mendora {
+namespace {
+
+std::string FateOf(const RecoveryReport& report, const std::string& name,
+                   std::string* reason = nullptr) {
+    for (const PartRecovery& part : report.parts) {
+        if (part.name == name) {
+            if (reason != nullptr) {
+                *reason = part.reason;
+            }
+            return RecoveryFateName(part.fate);
+        }
+    }
+    return "<not reported>";
+}
+
+// Every entry the salvage met and did not write is left out with its reason;
+// every part the directory names that the salvage did not find is missing,
+// and the only slide, lost, leaves no list item naming it.
+TEST(RecoveryReport, EveryLossTheRecordTellsIsReported) {
+    Workspace ws;
+    ws.Add("_rels/.rels", testing::kDeckRootRels);
+    ws.Add("ppt/presentation.xml",
+           "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+           "<p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst></p:presentation>");
+    ws.Add("ppt/_rels/presentation.xml.rels",
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+           "relationships/slide\" Target=\"slides/slide1.xml\"/></Relationships>");
+    ws.WriteSalvageRecord(
+        Workspace::RecordLine("absent", 0, 300, "12345678", "ppt/slides/slide1.xml") +
+        Workspace::RecordLine("absent", 0, 50, "-", "docProps/thumbnail.jpeg") +
+        Workspace::RecordLine("refused", 0, 10, "-", "a\x01.xml") +
+        Workspace::RecordLine("budget", 0, 10, "-", "deep/x.xml") +
+        Workspace::RecordLine("outside", 0, 10, "-", "../x.xml") +
+        Workspace::RecordLine("name-cut", 0, 0, "-", "ppt/sl") +
+        Workspace::RecordLine("reserved", 0, 5, "-", ".plexarc-salvage"));
+    CPowerpoint file;
+    ws.Attach(file);
+    testing::CapturedDiagnostics quiet;
+    file.RepairPackage();
+    EXPECT_EQ(ws.Read("ppt/presentation.xml").find("sldId "), std::string::npos)
+        << ws.Read("ppt/presentation.xml");
+    const RecoveryReport report = BuildRecoveryReport(file);
+    const struct {
+        const char* name;
+        const char* fate;
+        const char* reason;  // a word the reason must hold
+    } expected[] = {
+        {"ppt/slides/slide1.xml", "missing", "directory"},
+        {"docProps/thumbnail.jpeg", "missing", "directory"},
+        {"a\x01.xml", "left out", "refused"},
+        {"deep/x.xml", "left out", "folders"},
+        {"../x.xml", "left out", "outside"},
+        {"ppt/sl", "left out", "past the end"},
+        {"ppt/presentation.xml", "whole", ""},
+        {".plexarc-salvage", "<not reported>", ""},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        std::string reason;
+        EXPECT_EQ(FateOf(report, e.name, &reason), e.fate);
+        EXPECT_NE(reason.find(e.reason), std::string::npos) << reason;
+    }
+}
+
+// Without the salvage's record nothing is proved whole.
+TEST(RecoveryReport, WithoutTheRecordNothingIsWhole) {
+    Workspace ws;
+    ws.Add("_rels/.rels", testing::kDeckRootRels);
+    ws.Add(
+        "ppt/presentation.xml",
+        "<p:presentation xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>");
+    CPowerpoint file;
+    ws.Attach(file);
+    testing::CapturedDiagnostics quiet;
+    file.RepairPackage();
+    const RecoveryReport report = BuildRecoveryReport(file);
+    EXPECT_EQ(FateOf(report, "_rels/.rels"), "unverified");
+    EXPECT_EQ(FateOf(report, "ppt/presentation.xml"), "unverified");
+    EXPECT_EQ(report.Totals().byFate[size_t(RecoveryFate::kWhole)], 0u);
+}
+
+// "Whole" is a claim about the copy's bytes: each part is looked up in the
+// packed copy's central directory.
+TEST(RecoveryReport, IsHeldAgainstWhatTheCopyHolds) {
+    const std::string a = "<a/>", b = "picture bytes", e = "<e/>";
+    ZipBytes copy;
+    copy.File("a.xml", a);
+    copy.File("b.png", b + "!").Stored();
+    copy.File("d.xml", "<d/>");
+    copy.File("e.xml", e);
+    copy.Folder("f/");
+    Workspace ws;
+    ws.Add("copy.pptx", copy.Bytes());
+
+    RecoveryReport report;
+    const auto whole = [](const char* name, std::optional<uint32_t> crc) {
+        PartRecovery part{name, RecoveryFate::kWhole};
+        part.writerCrc = crc;
+        return part;
+    };
+    report.parts = {whole("a.xml", plexarc::testing::Crc(a)),
+                    whole("b.png", plexarc::testing::Crc(b)),
+                    whole("c.xml", plexarc::testing::Crc("<c/>")),
+                    PartRecovery{"e.xml", RecoveryFate::kMissing},
+                    PartRecovery{"g.xml", RecoveryFate::kLeftOut}};
+    ASSERT_TRUE(CheckReportAgainstCopy(&report, ws / "copy.pptx"));
+    const struct {
+        const char* name;
+        const char* fate;
+    } expected[] = {
+        {"a.xml", "whole"},       {"b.png", "damaged"},    {"c.xml", "left out"},
+        {"d.xml", "unverified"},  {"e.xml", "unverified"}, {"g.xml", "left out"},
+        {"f/", "<not reported>"},
+    };
+    for (const auto& x : expected) {
+        EXPECT_EQ(FateOf(report, x.name), x.fate) << x.name;
+    }
+    EXPECT_FALSE(CheckReportAgainstCopy(&report, ws / "no-such-copy.pptx"));
 }
 
 }  // namespace

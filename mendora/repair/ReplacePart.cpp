@@ -13,7 +13,7 @@ bool ReplacePart(const std::string& path, const std::string& text, std::string* 
         }
         return false;
     }
-    return WritePart(path, text, err, ReplaceBy::kRemovingFirst);
+    return WritePart(path, text, err, ReplaceBy::kRemovingFirst, PartBounds::kContent);
 }
 
 }  // namespace mendora

@@ -5,9 +5,9 @@
 
 namespace mendora {
 
-// Replaces the regular file at `path` with `text`, which must pass the strict
-// XML check, through WritePart: written beside it and read back, then the old
-// file removed and the fresh one renamed to its name (ReplaceBy::kRemovingFirst:
+// Replaces the regular file at `path` with `text`, which must pass the
+// namespace-aware check with a content part's bounds, through WritePart: written beside it and read
+// back, then the old file removed and the fresh one renamed to its name (ReplaceBy::kRemovingFirst:
 // many parts may be rewritten), so a part that cannot be written (a full disk)
 // leaves the old one in place. Anything but a regular file at `path` is
 // refused. False, with the reason in *err, when any step fails.

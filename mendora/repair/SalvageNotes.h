@@ -1,35 +1,69 @@
-// SalvageNotes.h -- read what the salvage recorded about the files it cut or found damaged
+// SalvageNotes.h -- read what the salvage recorded about every entry it met
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 namespace mendora {
 
-// The salvage record's name at the top of the workspace (plexarc.h); it is no
-// part.
+// The record's reserved name at the top of the workspace. No part bears it:
+// the scan does not list it, the packer does not pack it, the report does not
+// name it.
 inline constexpr std::u16string_view kSalvageRecordName = u".plexarc-salvage";
 
-// What the salvage's record says of one file that is not whole.
+// What the salvage's record says of one entry name.
 struct SalvageNote {
-    enum State { kCut, kCrc, kNameCut } state = kCut;
-    uint64_t kept = 0;      // bytes really decoded, before the salvage's zeros
-    uint64_t declared = 0;  // the size the entry's header declares
+    enum State {
+        kWhole,     // every declared byte decoded, and the writer's CRC matched
+        kCut,       // its data ran out: `kept` bytes decoded, then zeros
+        kCrc,       // every declared byte decoded, but not the writer's CRC
+        kNameCut,   // its name runs past the end of the file: not written
+        kOutside,   // its name would land outside the workspace: not written
+        kRefused,   // the file system refused the name: not written
+        kBudget,    // past the folder budget: not written
+        kReserved,  // its name is the record's own: not written
+        kAbsent,    // the central directory lists it, the salvage found nothing
+    } state = kWhole;
+    uint64_t kept = 0;            // bytes really decoded, before the salvage's zeros
+    uint64_t declared = 0;        // the size its header (or the directory) declares
+    std::optional<uint32_t> crc;  // the writer's CRC-32, when known
+
+    // The salvage wrote a file for it (whole, cut or crc).
+    bool Written() const { return state == kWhole || state == kCut || state == kCrc; }
 };
 
-// The notes by file name relative to the workspace, decoded as ScanFolder
-// decodes names. Empty when there is no record (an older library, or one it
-// could not write): every file is then taken as whole, as before. Lines it
-// does not understand are skipped.
-std::unordered_map<std::u16string, SalvageNote> ReadSalvageNotes(const std::u16string& workDir);
+// The record's word for a state that writes nothing ("name-cut", "outside",
+// "refused", "budget", "reserved", "absent"); "" for the others.
+const char* NotWrittenReason(SalvageNote::State state);
 
-// The record's path for the workspace `workDir`.
+// The whole record of one salvage.
+struct SalvageRecord {
+    bool found = false;     // a record this reader understands was there
+    bool endFound = false;  // the package's end (its central directory) was read
+    // By entry name relative to the workspace, decoded as ScanFolder decodes
+    // names (bytes that are not UTF-8 as U+DC80 + byte).
+    std::unordered_map<std::u16string, SalvageNote> notes;
+
+    const SalvageNote* Find(const std::u16string& name) const;
+    // Whether the package came through the salvage other than whole: no
+    // record (nothing can be proved), its end missing, or an entry in any
+    // state but whole. A package found whole keeps what its writer left.
+    bool Damaged() const;
+};
+
+// Reads the record at the top of `workDir` (version 2 only: "plexarc-salvage
+// 2"). Lines it does not understand, states it does not know among them, are
+// skipped. Without a record (`found` false) nothing is proved whole.
+SalvageRecord ReadSalvageRecord(const std::u16string& workDir);
+
+// The record's path inside `workDir` (UTF-8).
 std::string SalvageRecordOf(const std::u16string& workDir);
 
 // Removes the record of the salvage into `workDir`, which names the user's
-// parts: done whenever the workspace is emptied.
+// parts; emptying the workspace removes it as well.
 void RemoveSalvageNotes(const std::u16string& workDir);
 
 }  // namespace mendora

@@ -1,6 +1,7 @@
 // ScanFolder.cpp -- list the repair workspace into the list of found parts
 #include "COfficeFile.h"
 #include "FolderWalk.h"
+#include "SalvageNotes.h"
 #include "platform/Utf16.h"
 
 namespace mendora {
@@ -12,13 +13,17 @@ void COfficeFile::ScanFolder(const std::u16string& folder, const std::u16string&
     // of a deep path by its full name would cost memory in the square of the
     // depth (40 names of 2,000 one-letter folders would list 80,000 names of
     // up to 4 KB each).
+    // The salvage's record at the top of the workspace is no part.
+    const bool top = folder == workDir;
+    const std::string record = platform::Utf16ToUtf8(std::u16string(kSalvageRecordName));
     WalkFolder(platform::Utf16ToUtf8(folder),
                {.enter =
                     [&](const FolderEntry& entry) {
-                        // The salvage's record is no part.
-                        std::u16string name = prefix + platform::Utf8ToUtf16(entry.path);
-                        if (!entry.isFolder && name != kSalvageRecordName) {
-                            partList.push_back(std::move(name));
+                        if (top && entry.path == record) {
+                            return false;
+                        }
+                        if (!entry.isFolder) {
+                            partList.push_back(prefix + platform::Utf8ToUtf16(entry.path));
                         }
                         return entry.isFolder;
                     },

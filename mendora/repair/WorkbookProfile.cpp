@@ -52,6 +52,7 @@ constexpr BinaryTypeRow kBinaries[] = {
 
 constexpr FormatProfile kProfile{
     .name = "workbook",
+    .format = PackageFormat::kWorkbook,
     .extensionKeywords = kExtensionKeywords,
     .partTable = kParts,
     .binaryTable = kBinaries,

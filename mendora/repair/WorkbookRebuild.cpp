@@ -76,12 +76,13 @@ std::vector<std::string> GivenNames(const COfficeFile& file, const PartIndex& pa
 
 // Every sheet with a name no other sheet has (compared without letter case);
 // a given name that repeats one of another kind gives way to a numbered one.
-std::vector<Sheet> ListSheets(const COfficeFile& file) {
+std::vector<Sheet> ListSheets(COfficeFile& file) {
     const PartIndex parts(file);
     std::vector<Sheet> sheets;
     std::set<std::string> taken;
     for (const SheetKind& kind : kKinds) {
         const auto found = NumberedParts(file, kind.folder, "sheet");
+        TypeUnnumberedLikeTheirSiblings(file, found, kind.folder, "sheet");
         const auto given = GivenNames(file, parts, kind, found.size());
         for (size_t i = 0; i < found.size(); ++i) {
             std::string name = given.empty() ? "" : given[i];

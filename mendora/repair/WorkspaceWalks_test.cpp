@@ -106,8 +106,21 @@ TEST(DeleteFolderContents, WorkspaceThatIsALinkIsLeftAlone) {
     EXPECT_EQ(elsewhere.Read("keep.xml"), "<x/>");
 }
 
-TEST(DeleteFolderContents, MissingFolderIsNoError) {
-    DeleteFolderContents(u"/nonexistent/mendora/folder/");
+// A folder that is not there stays not there: nothing is made in its place,
+// and nothing beside it is touched, even where a file stands on its path.
+TEST(DeleteFolderContents, MissingFolderIsLeftAlone) {
+    Workspace ws;
+    ws.AddAll({"keep/a.xml", "b.xml"});
+    for (const char* missing : {"missing/", "keep/missing/", "b.xml/missing/"}) {
+        SCOPED_TRACE(missing);
+        DeleteFolderContents(platform::Utf8ToUtf16(ws / missing));
+        EXPECT_FALSE(platform::IsFolder(ws / missing));
+        EXPECT_EQ(ws.Read("keep/a.xml"), "<x/>");
+        EXPECT_EQ(ws.Read("b.xml"), "<x/>");
+    }
+    CPowerpoint file;
+    ws.Attach(file);
+    EXPECT_EQ(Utf8(file.partList), (V{"b.xml", "keep/a.xml"})) << "nothing made, nothing gone";
 }
 
 // A file that cannot be deleted stays, with its folder; the rest goes. As root

@@ -9,6 +9,7 @@
 #include <tinyxml2.h>
 
 #include "COfficeFile.h"
+#include "MainPart.h"
 #include "PackageCheck.h"
 #include "PartIndex.h"
 #include "XmlFile.h"
@@ -49,33 +50,6 @@ constexpr RootRelationship kRows[] = {
 constexpr char kNamespace[] = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr char kStrictMarker[] = "http://purl.oclc.org/ooxml/";
 
-// The main part: its usual name when it is there (in any letter case), else
-// the first salvaged part that the profile's part table gives the main
-// content type (a package may name it otherwise; a part the table types
-// otherwise, such as a glossary document, is never taken), else the usual name
-// all the same.
-std::string MainPart(const COfficeFile& file, const PartIndex& parts) {
-    const FormatProfile& profile = file.Profile();
-    const std::string usual = platform::Utf16ToUtf8(profile.mainPart);
-    if (const auto stored = parts.Find(usual)) {
-        return *stored;
-    }
-    const std::string workDir = platform::Utf16ToUtf8(file.workDir);
-    for (const std::u16string& name : file.partList) {
-        if (LowerAscii(name).ends_with(u".rels")) {
-            continue;  // typed by the relationships Default, whatever the table says
-        }
-        const auto type = ContentTypeForPart(profile, u"/" + name, PackageTraits{});
-        if (type && *type == profile.mainContentType) {
-            const std::string name8 = platform::Utf16ToUtf8(name);
-            if (platform::IsRegularFile(workDir + name8)) {
-                return name8;
-            }
-        }
-    }
-    return usual;
-}
-
 // A Strict Open XML package declares its own namespaces in the main part; its
 // relationships must use the Strict types to be found.
 bool IsStrict(const std::string& mainPartPath) {
@@ -90,7 +64,10 @@ bool IsStrict(const std::string& mainPartPath) {
 bool COfficeFile::WriteRootRelationships(std::string* err) {
     const std::string workDir8 = platform::Utf16ToUtf8(workDir);
     const PartIndex parts(*this);
-    const std::string main = MainPart(*this, parts);
+    // The main part the steps before found (or rebuilt); found now when they
+    // did not run.
+    const std::string main =
+        outcome.mainPartName.empty() ? FindMainPart(*this) : outcome.mainPartName;
     const bool strict = IsStrict(workDir8 + main);
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(

@@ -1,6 +1,7 @@
 // WriteRootRelationships_test.cpp -- the rebuilt _rels/.rels names only parts that are there
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
@@ -81,6 +82,9 @@ TEST(WriteRootRelationships, MainPartUnderAnotherNameIsFound) {
     excel.WriteRootRelationships();
     EXPECT_EQ(Relationships(ws),
               (std::vector<std::string>{"rId1 excel/workbook.xml officeDocument"}));
+    // A package whose relationships name its main part is taken at its word:
+    // the workbook's must go for the presentation to be looked for.
+    ASSERT_EQ(::unlink((ws / "_rels/.rels").c_str()), 0);
     CPowerpoint powerpoint;
     ws.Attach(powerpoint);
     powerpoint.WriteRootRelationships();

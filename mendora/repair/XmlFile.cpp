@@ -10,6 +10,7 @@
 
 #include "DeleteFolderContents.h"
 #include "StrictXml.h"
+#include "XmlWellFormed.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 
@@ -50,9 +51,13 @@ bool RemoveInTheWay(const std::string& path, std::string* err) {
     return ::unlink(path.c_str()) == 0 || Fail(err, path + ": cannot be removed: " + Reason());
 }
 
-bool WritePart(const std::string& path, const std::string& text, std::string* err, ReplaceBy how) {
+bool WritePart(const std::string& path, const std::string& text, std::string* err, ReplaceBy how,
+               PartBounds bounds) {
     std::string why;
-    if (!IsStrictXml(text, &why)) {
+    const bool checked = bounds == PartBounds::kBookkeeping
+                             ? IsStrictXml(text, &why)
+                             : IsWellFormedXmlText(text, &why, {.maxBytes = kMaxContentPartBytes});
+    if (!checked) {
         return Fail(err, path + ": the text to write is not well-formed (" + why + ")");
     }
     // Written beside the part under a fresh name (O_EXCL: no salvaged part is

@@ -28,13 +28,20 @@ enum class ReplaceBy {
     kRemovingFirst,
 };
 
+// The bounds the text of a part must keep to before it is written: a
+// bookkeeping part the strict check's (StrictXml.h); any other part the
+// namespace-aware check's with a content part's size (a document may hold
+// millions of elements).
+enum class PartBounds { kBookkeeping, kContent };
+
 // Writes `text` as the part at `path`, replacing whatever is there (a file or
 // a link itself, or a folder with its contents; see RemoveInTheWay). The text
-// must pass the strict XML check first, and it is written to a fresh file
+// must pass the check of `bounds` first, and it is written to a fresh file
 // beside `path` and read back before it takes the place of what was at `path`
 // (see ReplaceBy). False, with the reason in *err, when any step fails; what
 // was at `path` then stays, unless it was a folder standing in the way.
 bool WritePart(const std::string& path, const std::string& text, std::string* err,
-               ReplaceBy how = ReplaceBy::kRenamingOver);
+               ReplaceBy how = ReplaceBy::kRenamingOver,
+               PartBounds bounds = PartBounds::kBookkeeping);
 
 }  // namespace mendora

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "XmlEncoding.h"
 #include "platform/Files.h"
 
 namespace mendora {
@@ -31,6 +32,7 @@ CheckXmlStream::CheckXmlStream(XmlCheckLimits limits)
     XML_SetStartDoctypeDeclHandler(parser_, &OnDoctype);
     // Without a document type there is nothing to resolve; refuse rather than fetch.
     XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+    TeachEncodings(parser_);
 }
 
 CheckXmlStream::~CheckXmlStream() {
@@ -82,6 +84,47 @@ bool CheckXmlStream::Parse(const char* data, size_t length, bool last) {
     return !failed_;
 }
 
+// The bytes on their way to expat: as they are, or converted to UTF-8.
+bool CheckXmlStream::Pass(const char* data, size_t length, bool last) {
+    if (converter_ == nullptr) {
+        return Parse(data, length, last);
+    }
+    converted_.clear();
+    const bool read = converter_->Convert(std::string_view(data, length), last, &converted_);
+    if (!Parse(converted_.data(), converted_.size(), last && read)) {
+        return false;
+    }
+    if (!read) {
+        Stop("a byte that is not " + encoding_);
+    }
+    return read;
+}
+
+// Holds the first bytes back until they tell how the rest is to be read.
+bool CheckXmlStream::Sniff(const char* data, size_t length, bool last) {
+    head_.append(data, length);
+    bool known = false;
+    const XmlByteForm form =
+        SniffXmlByteForm(head_, last || head_.size() >= kXmlSniffBytes, &known);
+    if (!known) {
+        return true;
+    }
+    sniffed_ = true;
+    if (!form.expatReads) {
+        converter_ = std::make_unique<Utf8Converter>(form.encoding);
+        encoding_ = form.encoding;
+        if (!converter_->IsOpen()) {
+            Stop("an encoding that cannot be read (" + form.encoding + ")");
+            return false;
+        }
+        // Converted, it is UTF-8 whatever its declaration says.
+        XML_SetEncoding(parser_, "UTF-8");
+    }
+    const std::string head = std::move(head_);
+    head_.clear();
+    return Pass(head.data(), head.size(), last);
+}
+
 bool CheckXmlStream::Feed(const char* data, size_t length) {
     if (failed_) {
         return false;
@@ -91,11 +134,14 @@ bool CheckXmlStream::Feed(const char* data, size_t length) {
         Stop("more than " + std::to_string(limits_.maxBytes) + " bytes");
         return false;
     }
-    return Parse(data, length, false);
+    return sniffed_ ? Pass(data, length, false) : Sniff(data, length, false);
 }
 
 bool CheckXmlStream::Finish() {
-    return !failed_ && Parse("", 0, true);
+    if (failed_) {
+        return false;
+    }
+    return sniffed_ ? Pass("", 0, true) : Sniff("", 0, true);
 }
 
 bool IsWellFormedXmlText(std::string_view text, std::string* why, XmlCheckLimits limits) {

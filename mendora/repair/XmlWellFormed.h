@@ -5,10 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace mendora {
+
+// The largest content part the repair reads whole (to mend it, or to cut
+// references out of it).
+inline constexpr uint64_t kMaxContentPartBytes = uint64_t(128) << 20;
 
 // What a strict check allows before it calls a document broken.
 struct XmlCheckLimits {
@@ -20,11 +25,15 @@ struct XmlCheckLimits {
     bool namespaces = true;
 };
 
+class Utf8Converter;
+
 // One pass over a document fed in pieces of any size, as they are read or
 // decoded. Namespace-aware unless the limits say otherwise, as every reader of
 // a package is: an unbound prefix is an error. A document type declaration is an error too
 // (packages may not carry one), so no entity but the predefined ones and character references can
-// appear, and nothing outside the document is ever read.
+// appear, and nothing outside the document is ever read. The document is read in the
+// encoding it declares (XmlEncoding.h): one that is well-formed in an encoding readers know
+// passes, whatever its bytes are as UTF-8.
 class CheckXmlStream {
 public:
     explicit CheckXmlStream(XmlCheckLimits limits = {});
@@ -46,9 +55,17 @@ private:
     static void XMLCALL OnDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*,
                                   int);
     bool Parse(const char* data, size_t length, bool last);
+    bool Pass(const char* data, size_t length, bool last);
+    bool Sniff(const char* data, size_t length, bool last);
     void Stop(const std::string& why);
 
     XML_Parser parser_;
+    // The first bytes, until they tell the document's encoding.
+    std::string head_;
+    bool sniffed_ = false;
+    std::unique_ptr<Utf8Converter> converter_;  // for an encoding expat does not read
+    std::string encoding_;
+    std::string converted_;
     XmlCheckLimits limits_;
     uint64_t fed_ = 0;
     unsigned depth_ = 0;

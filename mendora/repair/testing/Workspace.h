@@ -2,7 +2,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "COfficeFile.h"
 #include "CreateOfficeFile.h"
 #include "Diagnostics.h"
+#include "FolderWalk.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
 #include "platform/testing/ScratchFolder.h"
@@ -48,6 +51,39 @@ public:
         file.ScanFolder(file.workDir, u"");
     }
 
+    // Writes the salvage's record (version 2) at the top of the workspace, as
+    // the salvage leaves it: every file now in the workspace whole with its
+    // CRC-32, then `more` (lines for entries in other states, each ending in
+    // "\n"; a later line for a name counts), then whether the end was found.
+    void WriteSalvageRecord(const std::string& more = "", bool endFound = true) const {
+        std::string text = "plexarc-salvage 2\n";
+        WalkFolder(root_, {.enter =
+                               [&](const FolderEntry& entry) {
+                                   if (!entry.isFolder && entry.path != ".plexarc-salvage") {
+                                       text += WholeLine(entry.path);
+                                   }
+                                   return entry.isFolder;
+                               },
+                           .leave = [](const FolderEntry&) {}});
+        text += more;
+        text += endFound ? "end found\n" : "end missing\n";
+        ASSERT_TRUE(platform::WriteWholeFile(root_ + ".plexarc-salvage", text));
+    }
+
+    // A record line for `name`: "STATE KEPT/DECLARED CRC NAME", the name escaped.
+    static std::string RecordLine(const std::string& state, uint64_t kept, uint64_t declared,
+                                  const std::string& crc, const std::string& name) {
+        std::string escaped;
+        for (const unsigned char c : name) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            escaped +=
+                c <= 0x20 || c >= 0x7F || c == '%' ? std::string(hex) : std::string(1, char(c));
+        }
+        return state + " " + std::to_string(kept) + "/" + std::to_string(declared) + " " + crc +
+               " " + escaped + "\n";
+    }
+
     std::string Read(const std::string& name) const {
         return platform::ReadWholeFile(root_ + name).value_or("<missing>");
     }
@@ -55,6 +91,14 @@ public:
     std::string operator/(const std::string& name) const { return root_ + name; }
 
 private:
+    std::string WholeLine(const std::string& name) const {
+        const std::string bytes = platform::ReadWholeFile(root_ + name).value_or("");
+        char crc[9];
+        std::snprintf(crc, sizeof crc, "%08lx",
+                      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
+        return RecordLine("whole", bytes.size(), bytes.size(), crc, name);
+    }
+
     platform::testing::ScratchFolder scratch_;
     std::string root_;
 };
