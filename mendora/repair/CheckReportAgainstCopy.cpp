@@ -84,7 +84,7 @@ bool CheckReportAgainstCopy(RecoveryReport* report, const std::string& copyPath)
         }
     }
     for (const auto& [name, crc] : *entries) {
-        report->parts.push_back({name, RecoveryFate::kUnverified});
+        report->parts.push_back({.name = name, .fate = RecoveryFate::kUnverified});
         report->parts.back().reason = "in the copy, but no step of the repair names it";
     }
     std::sort(report->parts.begin(), report->parts.end(),

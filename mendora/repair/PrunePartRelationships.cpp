@@ -108,7 +108,7 @@ std::set<std::string> PruneRelationships(const std::string& path, const std::str
     if (!size || *size > kMaxXmlBytes) {
         return {};
     }
-    const PartBytesInFlight hold(uint64_t(*size));
+    const PartBytesInFlight hold{uint64_t(*size)};
     tinyxml2::XMLDocument doc;
     if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
         return {};
@@ -149,7 +149,7 @@ void RemoveSourceReferences(const std::string& workDir, const std::string& sourc
         outcome->failed.push_back(path + ": too large to cut references to lost parts out of");
         return;
     }
-    const PartBytesInFlight hold(uint64_t(*size));
+    const PartBytesInFlight hold{uint64_t(*size)};
     std::string err;
     const ReferencesRemoved removed = RemoveReferences(path, removedIds, &err);
     if (removed.result == ReferencesRemoved::kRemoved) {

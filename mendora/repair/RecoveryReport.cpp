@@ -100,7 +100,7 @@ void AddUnwrittenEntries(const SalvageRecord& record, std::map<std::string, Part
         if (note.Written() || name16 == kSalvageRecordName) {
             continue;
         }
-        PartRecovery part{Utf16ToUtf8(name16)};
+        PartRecovery part{.name = Utf16ToUtf8(name16)};
         if (note.state == SalvageNote::kAbsent) {
             part.fate = RecoveryFate::kMissing;
             part.reason = "the package's directory lists it, but the damage took its data";
@@ -174,7 +174,7 @@ RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
         byName[utf8] = std::move(part);
     }
     for (const LeftOutPart& left : outcome.contentParts.leftOut) {
-        PartRecovery part{Utf16ToUtf8(left.name), RecoveryFate::kLeftOut};
+        PartRecovery part{.name = Utf16ToUtf8(left.name), .fate = RecoveryFate::kLeftOut};
         if (const SalvageNote* note = record.Find(left.name);
             note != nullptr && note->state != SalvageNote::kWhole) {
             TakeSizes(*note, &part);
@@ -184,7 +184,7 @@ RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
     }
     AddUnwrittenEntries(record, &byName);
     for (const std::string& name : outcome.partRelationships.missing) {
-        byName.try_emplace(name, PartRecovery{name, RecoveryFate::kMissing});
+        byName.try_emplace(name, PartRecovery{.name = name, .fate = RecoveryFate::kMissing});
     }
     // The bookkeeping parts are always packed, whether the salvage found them
     // or the repair wrote them.

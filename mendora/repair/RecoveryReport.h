@@ -44,10 +44,10 @@ struct PartRecovery {
     bool referencesRemoved = false;
     // Why a part is left out or missing, or what the check of the copy found
     // (empty when the fate says all).
-    std::string reason;
+    std::string reason = {};
     // The CRC-32 the copy must hold for the part to be called whole: its
     // writer's, for a part the repair did not rewrite.
-    std::optional<uint32_t> writerCrc;
+    std::optional<uint32_t> writerCrc = {};
 };
 
 struct RecoveryTotals {

@@ -41,6 +41,7 @@ import dataclasses
 import io
 import json
 import os
+import posixpath
 import re
 import shutil
 import signal
@@ -50,6 +51,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 import zipfile
 from pathlib import Path
 from xml.etree import ElementTree
@@ -368,7 +370,8 @@ def PromiseProblems(kind, trial, result):
                     problems.append(f'report says {name} whole, but its bytes are not the original\'s')
     except zipfile.BadZipFile:
         return []  # PartProblems and the open check say so
-    lost = sorted(n for n in original if n not in copy)
+    named = NamedBySurvivors(trial.original, trial.damaged)
+    lost = sorted(n for n in original if n not in copy and n in named)
     for name in lost:
         fate = reported.get(name, {}).get('fate')
         if fate not in ('missing', 'left out'):
@@ -378,6 +381,49 @@ def PromiseProblems(kind, trial, result):
         problems += [f'report says {name} {part.get("fate")}' for name, part in sorted(reported.items())
                      if name != damaged and part.get('fate') != 'whole']
     return problems[:5] + ([f'... {len(problems) - 5} more'] if len(problems) > 5 else [])
+
+
+def RelationshipTargets(relsName, body):
+    """The part names a relationships part points at (external targets left out)."""
+    source = relsName.replace('_rels/', '', 1)[:-len('.rels')] if relsName != ROOT_RELS else ''
+    base = posixpath.dirname(source)
+    try:
+        root = ElementTree.fromstring(body)
+    except ElementTree.ParseError:
+        return set()
+    targets = set()
+    for rel in root:
+        target = urllib.parse.unquote(rel.get('Target', '').split('#')[0])
+        if rel.get('TargetMode') == 'External' or not target:
+            continue
+        path = target.lstrip('/') if target.startswith('/') else posixpath.join(base, target)
+        targets.add(posixpath.normpath(path))
+    return targets
+
+
+def NamedBySurvivors(original, damaged):
+    """The part names that what is left of a damaged copy can tell of: its
+    central directory when one can be read, and the targets of every
+    relationships part whose stored bytes are still in it. A part that nothing
+    left names cannot be reported lost by anyone."""
+    data = damaged.read_bytes()
+    named = set()
+    try:
+        with zipfile.ZipFile(io.BytesIO(data)) as z:
+            named |= set(z.namelist())
+    except zipfile.BadZipFile:
+        pass
+    raw = original.read_bytes()
+    with zipfile.ZipFile(original) as z:
+        for info in z.infolist():
+            if not info.filename.endswith('.rels'):
+                continue
+            nameLength, extraLength = struct.unpack_from('<HH', raw, info.header_offset + 26)
+            end = info.header_offset + 30 + nameLength + extraLength + info.compress_size
+            stored = raw[info.header_offset:end]
+            if stored and stored in data:
+                named |= RelationshipTargets(info.filename, z.read(info))
+    return named
 
 
 def RunMendora(cli, kind, trials, outDir):
