@@ -148,8 +148,8 @@ const char* NotWrittenReason(SalvageNote::State state) {
 }
 
 const SalvageNote* SalvageRecord::Find(const std::u16string& name) const {
-    const auto found = notes.find(name);
-    return found == notes.end() ? nullptr : &found->second;
+    const auto note = notes.find(name);
+    return note == notes.end() ? nullptr : &note->second;
 }
 
 bool SalvageRecord::Damaged() const {

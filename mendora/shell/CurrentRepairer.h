@@ -5,6 +5,7 @@
 #include <string>
 
 #include "COfficeFile.h"
+#include "RecoveryReport.h"
 
 namespace mendora::shell {
 
@@ -22,5 +23,8 @@ struct PublishedRepair {
     std::string partLines;  // RecoveryPartLine for every part, one a line
 };
 PublishedRepair& LastRepair();
+
+// The sentence and part lines of a report, as the pages show them.
+PublishedRepair DescribeRecovery(const RecoveryReport& report);
 
 }  // namespace mendora::shell

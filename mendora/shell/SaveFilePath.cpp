@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include "CurrentRepairer.h"
 #include "HiddenToggle.h"
@@ -37,7 +38,10 @@ bool IsDiskFull(int error) {
 // (".staging/", the program's alone), hidden there, then renamed into place:
 // a run killed while packing leaves nothing but the staging folder, which the
 // next start empties, and the copy arrives already marked.
-int PackRepairedCopy(const std::string& folder, const std::string& name) noexcept {
+// The report the user reads is checked against the copy as it was written:
+// a part the copy does not hold as its writer stored it is not called whole.
+int PackRepairedCopy(const std::string& folder, const std::string& name,
+                     PublishedRepair* told) noexcept {
     try {
         COfficeFile* file = CurrentRepairer().get();
         if (file == nullptr || IsEmptyFolder(file->workDir)) {
@@ -68,6 +72,7 @@ int PackRepairedCopy(const std::string& folder, const std::string& name) noexcep
             return kRequestFailed;
         }
         file->outputPath = target;
+        *told = DescribeRecovery(BuildCheckedRecoveryReport(*file, target));
         return kRequestDone;
     } catch (...) {
         return kRequestFailed;
@@ -101,13 +106,14 @@ void SaveFilePath(std::span<const Value> args, const Answer& answer) {
         answer(Value::MakeInteger(kRequestFailed));
         return;
     }
+    auto told = std::make_shared<PublishedRepair>();
     RepairJobs::Instance().Run({
-        .work = [folder, name] { return PackRepairedCopy(folder, name); },
+        .work = [folder, name, told] { return PackRepairedCopy(folder, name, told.get()); },
         .undo = [folder, name] { RemoveCopy(folder, name); },
         .done =
-            [answer, path](int result) {
+            [answer, path, told](int result) {
                 if (result == kRequestDone) {
-                    LastRepair().copyPath = path;
+                    LastRepair() = PublishedRepair{path, told->sentence, told->partLines};
                 }
                 answer(Value::MakeInteger(result));
             },

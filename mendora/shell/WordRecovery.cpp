@@ -7,7 +7,6 @@
 #include "CreateOfficeFile.h"
 #include "CurrentRepairer.h"
 #include "NativeMethods.h"
-#include "RecoveryLines.h"
 #include "RecoveryReport.h"
 #include "RepairJobs.h"
 #include "platform/Utf16.h"
@@ -65,11 +64,7 @@ int RepairRequest(const std::u16string& path, PublishedRepair* told) noexcept {
         slot->partList.clear();
         slot->ScanFolder(slot->workDir, u"");
         slot->RepairPackage();
-        const RecoveryReport report = BuildRecoveryReport(*slot);
-        told->sentence = RecoverySentence(report);
-        for (const PartRecovery& part : report.parts) {
-            told->partLines += RecoveryPartLine(part, part.name) + "\n";
-        }
+        *told = DescribeRecovery(BuildRecoveryReport(*slot));
         // A copy without its bookkeeping parts, or whose main part is lost,
         // would not open or would open empty: the page says it failed rather
         // than offering to save it.
