@@ -38,6 +38,7 @@
 import argparse
 import concurrent.futures
 import dataclasses
+import hashlib
 import io
 import json
 import os
@@ -66,6 +67,7 @@ FAMILIES = {
 }
 CONTENT_TYPES = '[Content_Types].xml'
 ROOT_RELS = '_rels/.rels'
+PAGE_CACHE = Path(__file__).resolve().parent / 'original-pages.tsv'
 BOOKKEEPING = (CONTENT_TYPES, ROOT_RELS)
 
 # The import filter is named so that a copy LibreOffice cannot read as a package
@@ -891,12 +893,45 @@ def SelectOriginals(corpus, subset, limit):
     return selected
 
 
-def ConvertOriginals(office, originals, pdfRoot):
-    """{original: pages} of those that convert, every page exported."""
-    groups = {}
+def SofficeVersion(soffice):
+    proc = subprocess.run([soffice, '--version'], capture_output=True, text=True, errors='replace', timeout=120)
+    return proc.stdout.strip()
+
+
+def Sha256(path):
+    return hashlib.sha256(path.read_bytes()).hexdigest()
+
+
+def ReadPageCache(cache, version):
+    """{sha256: pages} that this LibreOffice gave the originals before; empty
+    when the cache was made by another version."""
+    if cache is None or not cache.is_file():
+        return {}
+    lines = cache.read_text().splitlines()
+    if not lines or lines[0] != f'# {version}':
+        return {}
+    rows = (line.split('\t') for line in lines[1:] if line and not line.startswith('#'))
+    return {row[0]: int(row[1]) for row in rows if len(row) >= 2}
+
+
+def WritePageCache(cache, version, originals, pages):
+    rows = sorted(f'{Sha256(o)}\t{pages.get(o, 0)}\t{o.parent.name}/{o.name}' for o in originals)
+    cache.write_text(f'# {version}\n# sha256, pages (0: does not convert), file\n' + '\n'.join(rows) + '\n')
+
+
+def ConvertOriginals(office, originals, pdfRoot, cached):
+    """{original: pages} of those that convert, every page exported. The
+    originals do not change between runs: a page count this LibreOffice gave
+    one before (cached: {sha256: pages}) is taken as it is."""
+    pages, groups = {}, {}
     for o in originals:
-        groups.setdefault((Family(o), pdfRoot / 'original' / Family(o), ALL_PAGES), []).append(o)
-    pages = office.Convert(groups)
+        if (known := cached.get(Sha256(o))) is not None:
+            pages[o] = known
+        else:
+            groups.setdefault((Family(o), pdfRoot / 'original' / Family(o), ALL_PAGES), []).append(o)
+    if pages:
+        Say(f'  {len(pages)} page counts from the cache, {len(originals) - len(pages)} to convert')
+    pages.update(office.Convert(groups))
     for o in originals:
         if pages.get(o, 0) == 0:
             Say(f'  original does not convert, skipped: {o.parent.name}/{o.name}')
@@ -918,6 +953,10 @@ def ParseArguments():
                         help='LibreOffice processes at once')
     parser.add_argument('--batch', type=int, default=40, help='files per soffice call')
     parser.add_argument('--keep', action='store_true', help='keep the copies and PDFs when the check passes')
+    parser.add_argument('--page-cache', type=Path, default=PAGE_CACHE,
+                        help='page counts of the originals by an earlier run of this LibreOffice')
+    parser.add_argument('--update-page-cache', action='store_true',
+                        help='convert every original and write its page count to the cache')
     args = parser.parse_args()
     if os.environ.get('MENDORA_CORPUS_DIR'):
         args.corpus = Path(os.environ['MENDORA_CORPUS_DIR'])
@@ -964,7 +1003,11 @@ def Main():
     try:
         originals = SelectOriginals(args.corpus, args.subset, args.limit)
         Say(f'converting {len(originals)} originals, every page ({args.jobs} LibreOffice at a time)')
-        originalPages = ConvertOriginals(office, originals, args.work / 'pdf')
+        version = SofficeVersion(soffice)
+        cached = {} if args.update_page_cache else ReadPageCache(args.page_cache, version)
+        originalPages = ConvertOriginals(office, originals, args.work / 'pdf', cached)
+        if args.update_page_cache:
+            WritePageCache(args.page_cache, version, originals, originalPages)
         Say(f'{len(originalPages)} originals open ({time.monotonic() - start:.0f} s so far); '
             f'damaging them ({len(args.kinds)} kinds)')
         damaged = MakeDamaged(list(originalPages), args.kinds, args.work / 'damaged')
