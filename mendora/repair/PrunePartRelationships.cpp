@@ -177,6 +177,27 @@ void PruneOne(const std::string& mainPart, const std::string& workDir, const std
 
 }  // namespace
 
+std::vector<std::string> TargetsNotInPackage(const COfficeFile& file, const std::string& name) {
+    std::string folder, source;
+    if (!SplitRelationshipsName(name, &folder, &source)) {
+        return {};
+    }
+    const std::string path = platform::Utf16ToUtf8(file.workDir) + name;
+    const platform::UniqueFd fd = platform::OpenRegularFile(path);
+    const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
+    if (!size || *size > kMaxXmlBytes) {
+        return {};
+    }
+    const PartBytesInFlight hold{uint64_t(*size)};
+    tinyxml2::XMLDocument doc;
+    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
+        return {};
+    }
+    bool repointed = false;
+    const Pruned pruned = PruneTargets(doc, folder, PartIndex(file), &repointed);
+    return {pruned.missingTargets.begin(), pruned.missingTargets.end()};
+}
+
 PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file) {
     const PartIndex parts(file);
     const std::string workDir = platform::Utf16ToUtf8(file.workDir);

@@ -23,4 +23,10 @@ namespace mendora {
 // fresh file and a rename.
 PartRelationshipsOutcome PrunePartRelationships(const COfficeFile& file);
 
+// The parts that the internal relationships of the relationships part `name`
+// name and the workspace lacks, once each; nothing is written. For a
+// relationships part about to be replaced (a lost main part's, when the main
+// part is rebuilt), so that what it named is still reported missing.
+std::vector<std::string> TargetsNotInPackage(const COfficeFile& file, const std::string& name);
+
 }  // namespace mendora

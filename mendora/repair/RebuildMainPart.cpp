@@ -3,7 +3,9 @@
 
 #include "MainPart.h"
 #include "PartIndex.h"
+#include "PartTarget.h"
 #include "PresentationRebuild.h"
+#include "PrunePartRelationships.h"
 #include "WorkbookRebuild.h"
 #include "platform/Files.h"
 #include "platform/Utf16.h"
@@ -45,9 +47,13 @@ void RebuildLostMainPart(COfficeFile& file) {
         return;
     }
     const std::string lost = outcome.mainPartName;
+    // The rebuild writes the main part's relationships afresh: what the old
+    // ones named and the damage took is told before they go.
+    std::vector<std::string> named = TargetsNotInPackage(file, RelationshipsPartOf(lost));
     std::string err;
     switch (Rebuild(file, &err)) {
         case RebuildOutcome::kRebuilt:
+            outcome.missingWithMainPart = std::move(named);
             // Written under the format's usual name, which the packer packs
             // and the rebuilt package relationships name.
             outcome.mainPartName = platform::Utf16ToUtf8(file.Profile().mainPart);

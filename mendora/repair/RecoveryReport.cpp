@@ -183,8 +183,10 @@ RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
         byName[part.name] = std::move(part);
     }
     AddUnwrittenEntries(record, &byName);
-    for (const std::string& name : outcome.partRelationships.missing) {
-        byName.try_emplace(name, PartRecovery{.name = name, .fate = RecoveryFate::kMissing});
+    for (const auto* missing : {&outcome.partRelationships.missing, &outcome.missingWithMainPart}) {
+        for (const std::string& name : *missing) {
+            byName.try_emplace(name, PartRecovery{.name = name, .fate = RecoveryFate::kMissing});
+        }
     }
     // The bookkeeping parts are always packed, whether the salvage found them
     // or the repair wrote them.

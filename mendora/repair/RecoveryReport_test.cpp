@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CExcelFile.h"
 #include "CPowerpoint.h"
 #include "plexarc/testing/ZipBytes.h"
 #include "testing/DamagedDeck.h"
@@ -232,6 +233,41 @@ TEST(RecoveryReport, IsHeldAgainstWhatTheCopyHolds) {
         EXPECT_EQ(FateOf(report, x.name), x.fate) << x.name;
     }
     EXPECT_FALSE(CheckReportAgainstCopy(&report, ws / "no-such-copy.pptx"));
+}
+
+// A workbook cut after its relationships but before the workbook itself: the
+// rebuild writes those relationships afresh, and what the old ones named that
+// the damage took is still reported missing.
+TEST(RecoveryReport, WhatALostMainPartsRelationshipsNamedIsMissing) {
+    Workspace ws;
+    ws.Add("_rels/.rels",
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+           "2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    ws.Add("xl/_rels/workbook.xml.rels",
+           "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+           "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+           "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+           "2006/relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+           "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+           "2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+           "<Relationship Id=\"rId4\" Type=\"http://example.com/x\" "
+           "Target=\"http://example.com/\" TargetMode=\"External\"/></Relationships>");
+    ws.Add("xl/worksheets/sheet1.xml",
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+           "<sheetData/></worksheet>");
+    ws.WriteSalvageRecord("");
+    CExcelFile file;
+    ws.Attach(file);
+    testing::CapturedDiagnostics quiet;
+    file.RepairPackage();
+    const RecoveryReport report = BuildRecoveryReport(file);
+    EXPECT_EQ(FateOf(report, "xl/workbook.xml"), "rebuilt");
+    EXPECT_EQ(FateOf(report, "xl/_rels/workbook.xml.rels"), "rebuilt");
+    EXPECT_EQ(FateOf(report, "xl/worksheets/sheet1.xml"), "whole");
+    EXPECT_EQ(FateOf(report, "xl/worksheets/sheet2.xml"), "missing");
+    EXPECT_EQ(FateOf(report, "xl/sharedStrings.xml"), "missing");
 }
 
 }  // namespace

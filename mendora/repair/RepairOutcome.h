@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "SalvageNotes.h"
 #include "StepOutcomes.h"
@@ -36,6 +37,10 @@ struct RepairOutcome {
     // type ("data.xml" among the worksheets), each with a sibling's name
     // ("xl/worksheets/sheet1.xml") whose type it takes.
     std::map<std::string, std::string> typedLike;
+    // Parts that the relationships of a rebuilt main part's predecessor named
+    // and the salvage did not find: missing, though no relationship is left
+    // to name them.
+    std::vector<std::string> missingWithMainPart;
 
     ContentPartsOutcome contentParts;
     PartRelationshipsOutcome partRelationships;
