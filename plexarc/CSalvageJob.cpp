@@ -1,11 +1,14 @@
 // CSalvageJob.cpp -- measure, scan, and extract on a worker thread
 #include "CSalvageJob.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
 
+#include "LineEndings.h"
 #include "PackingList.h"
 #include "SalvageRecord.h"
 #include "ScanLocalHeaders.h"
@@ -37,6 +40,7 @@ bool CSalvageJob::Run() {
     // Positions are 64-bit throughout, so a source of any size is scanned.
     sourceSize = platform::FileSize(source.Get()).value_or(-1);
     try {
+        RestoreLineEndings();
         std::vector<LocalEntry> scanned = ScanLocalHeaders(source.Get(), sourceSize);
         if (!scanned.empty()) {
             directory =
@@ -55,6 +59,28 @@ bool CSalvageJob::Run() {
         return false;
     }
     return true;
+}
+
+void CSalvageJob::RestoreLineEndings() {
+    if (sourceSize <= 0) {
+        return;
+    }
+    const uint64_t size = uint64_t(sourceSize);
+    if (ReadCentralDirectory(source.Get(), size).found ||
+        !LooksConvertedToCrlf(source.Get(), size)) {
+        return;
+    }
+    platform::UniqueFd restored(::memfd_create("plexarc-restored", MFD_CLOEXEC));
+    if (!restored.IsOpen()) {
+        return;  // no restoring: the source is salvaged as it is
+    }
+    const std::optional<uint64_t> restoredSize = UndoCrlf(source.Get(), size, restored.Get());
+    if (!restoredSize || !ReadCentralDirectory(restored.Get(), *restoredSize).found) {
+        return;
+    }
+    source = std::move(restored);
+    sourceSize = int64_t(*restoredSize);
+    restoredLineEndings = true;
 }
 
 void CSalvageJob::ExtractEntries(std::vector<LocalEntry> scanned) {

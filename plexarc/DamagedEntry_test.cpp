@@ -1,7 +1,6 @@
 // DamagedEntry_test.cpp -- a package with damage inside a deflated part: what the salvage writes
 // and records
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "testing/DocumentText.h"
 #include "testing/SalvageFixture.h"
@@ -13,20 +12,6 @@ namespace {
 using testing::ZipBytes;
 
 class DamagedEntry : public testing::SalvageFixture {};
-
-// Whether zlib's inflate fails on `packed`: the sign the salvage acts on.
-bool InflateFails(const std::string& packed, size_t size) {
-    std::string out(size + 1, '\0');
-    z_stream zs{};
-    inflateInit2(&zs, -MAX_WBITS);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    zs.avail_in = uInt(packed.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(out.size());
-    const int status = inflate(&zs, Z_FINISH);
-    inflateEnd(&zs);
-    return status == Z_DATA_ERROR;
-}
 
 // Every byte the salvage kept is the writer's; the others are zeros.
 void ExpectNoGarbage(const std::string& got, const std::string& text) {
@@ -55,26 +40,13 @@ std::string ZeroStart(std::string packed, size_t) {
     return packed;
 }
 
-// The first change of one byte past the block header that zlib's inflate
-// fails on (early in the stream, where a wrong match reaches before its start).
-std::string ChangeOneByte(std::string packed, size_t size) {
-    for (size_t at = 200; at < packed.size(); ++at) {
-        std::string changed = packed;
-        changed[at] = char(changed[at] ^ 0x5A);
-        if (InflateFails(changed, size)) {
-            return changed;
-        }
-    }
-    return packed;
-}
-
 TEST_F(DamagedEntry, KeepsWhatIsProvenAndNothingElse) {
     const std::string text = testing::DocumentText(1200);
     const std::string packed = testing::Deflate(text);
     ASSERT_GT(packed.size(), 3 * 4096u);
     for (const Case& c : {Case{"a 4 KiB block zeroed", ZeroBlock, "gap"},
                           Case{"its start zeroed", ZeroStart, "cut"},
-                          Case{"one byte changed", ChangeOneByte, "repaired"}}) {
+                          Case{"one byte changed", testing::ChangeOneByte, "repaired"}}) {
         const std::string damaged = c.damage(packed, text.size());
         ASSERT_TRUE(damaged != packed) << c.what << ": no such damage found";
         ZipBytes zip;

@@ -246,8 +246,9 @@ void ExtractWorker(CSalvageJob* job) noexcept {
             std::vector<SalvageNote> absent = AbsentNotes(job->directory, job->entries);
             x.notes.insert(x.notes.end(), std::make_move_iterator(absent.begin()),
                            std::make_move_iterator(absent.end()));
-            x.failure = WriteSalvageRecord(job->destDir,
-                                           FormatSalvageRecord(job->directory.found, x.notes));
+            x.failure = WriteSalvageRecord(
+                job->destDir,
+                FormatSalvageRecord(job->directory.found, job->restoredLineEndings, x.notes));
         }
         if (x.failure != 0) {
             job->writeError = x.failure;

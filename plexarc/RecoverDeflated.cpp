@@ -10,7 +10,7 @@
 //  3. Keep only what was decoded from bits before the damage.
 //  4. Past the damage, start a decoder at each bit that may begin a symbol,
 //     on the codes of the block the damage fell in. The paths they take
-//     merge; the earliest bit the most of them pass through is a symbol
+//     merge; the earliest bit all of them pass through is a symbol
 //     boundary of the writer's stream. From there decode to the end: its
 //     length places the tail, since the entry's size is known, and with the
 //     tail placed its back-references reach the known bytes before the gap.
@@ -36,6 +36,7 @@ constexpr uint64_t kZeroRunBytes = 64;
 // Block headers past the damage whose tails are decoded to the end: each
 // costs a pass over the rest of the entry.
 constexpr int kHeaderTails = 8;
+constexpr uint64_t kHeaderSearchCost = 16;
 // Where the decoder failed with no other sign of the damage, the bits this
 // far before the failure are taken as damaged too: a wrong code sends the
 // decoder astray well before it meets a code it cannot decode.
@@ -51,6 +52,7 @@ struct FullDecode {
     InflateStop stop;
     uint64_t failBit;
     bool failedInHeader;
+    InflateState atFailure;  // the state the decoder stopped in
     std::vector<Checkpoint> checkpoints;
     MarkedOutput out;
 };
@@ -60,7 +62,7 @@ uint32_t Crc(const unsigned char* data, size_t length, uint32_t crc = 0) {
 }
 
 FullDecode DecodeWithCheckpoints(std::span<const unsigned char> data, uint64_t declared) {
-    FullDecode d{InflateStop::kEnded, 0, false, {}, {}};
+    FullDecode d{InflateStop::kEnded, 0, false, {}, {}, {}};
     InflateState state;
     uint32_t crc = 0;
     InflateLimits limits{.maxOutput = declared + 1, .maxSymbols = kCheckpointSymbols};
@@ -75,6 +77,7 @@ FullDecode DecodeWithCheckpoints(std::span<const unsigned char> data, uint64_t d
     }
     d.failBit = state.bit;
     d.failedInHeader = state.phase == InflateState::kHeader;
+    d.atFailure = state;
     return d;
 }
 
@@ -83,10 +86,42 @@ bool Proven(const MarkedOutput& out, uint64_t declared, uint32_t crc, const Chec
            Crc(out.bytes.data() + from.outSize, out.size() - from.outSize, from.crc) == crc;
 }
 
+// The writer's path past a failure, as the resynchronised decoders found it:
+// the bit it starts at and the bytes it decodes to the stream's end.
+struct TailPath {
+    uint64_t start = 0;
+    uint64_t length = 0;
+};
+
+// One trial of a changed byte, decoded from `from` on. With the writer's path
+// past the failure known, the trial's bytes are decoded to the end (and their
+// CRC taken) only when it reaches that path's start with the size that makes
+// the entry's whole: a wrong trial costs the few bits up to there.
+bool Trial(std::span<const unsigned char> data, const Checkpoint& from, const TailPath* tail,
+           uint64_t declared, uint32_t crc, MarkedOutput& out, uint64_t* used) {
+    InflateState state = from.state;
+    out.Truncate(from.outSize);
+    if (tail != nullptr) {
+        const InflateStop stop =
+            Inflate(data, state, out, {.maxOutput = declared + 1, .stopBit = tail->start});
+        *used = state.bit - from.state.bit + (out.size() - from.outSize);
+        if (stop == InflateStop::kEnded) {
+            return Proven(out, declared, crc, from);
+        }
+        if (stop != InflateStop::kStopBit || state.bit != tail->start ||
+            state.phase != InflateState::kHuffman || out.size() + tail->length != declared) {
+            return false;
+        }
+    }
+    const InflateStop stop = Inflate(data, state, out, {.maxOutput = declared + 1});
+    *used = state.bit - from.state.bit + (out.size() - from.outSize);
+    return stop == InflateStop::kEnded && Proven(out, declared, crc, from);
+}
+
 // Step 2: every value of every byte in the window before the failure, within
 // a budget of decoded bits; the bytes proven, if a trial gives them.
 bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, uint64_t declared,
-                     uint32_t crc, const RecoveryLimits& limits,
+                     uint32_t crc, const RecoveryLimits& limits, const TailPath* tail,
                      std::vector<unsigned char>* fixed) {
     std::vector<unsigned char> data(compressed.begin(), compressed.end());
     // The changed byte lies before the failure, or inside the symbol that
@@ -95,7 +130,10 @@ bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, u
     const uint64_t reach = d.failedInHeader ? limits.trialWindow : kSymbolSpan / 8 + 1;
     const uint64_t lastByte = std::min<uint64_t>(failByte + reach, data.size() - 1);
     const uint64_t firstByte = failByte > limits.trialWindow ? failByte - limits.trialWindow : 0;
-    uint64_t budget = limits.trialBitsPerInputBit * data.size() * 8 + (uint64_t(1) << 23);
+    // A trial costs the bits it decodes and the bytes it writes (a long match
+    // writes 258 of them from a few bits).
+    uint64_t budget =
+        limits.trialBitsPerInputBit * (data.size() * 8 + declared) + (uint64_t(1) << 23);
     size_t cp = d.checkpoints.size() - 1;
     for (uint64_t p = lastByte + 1; p-- > firstByte;) {
         while (cp > 0 && d.checkpoints[cp].state.bit > p * 8) {
@@ -108,11 +146,8 @@ bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, u
                 continue;
             }
             data[size_t(p)] = uint8_t(v);
-            InflateState state = from.state;
-            d.out.Truncate(from.outSize);
-            const InflateStop stop = Inflate(data, state, d.out, {.maxOutput = declared + 1});
-            const uint64_t used = state.bit - from.state.bit;
-            if (stop == InflateStop::kEnded && Proven(d.out, declared, crc, from)) {
+            uint64_t used = 0;
+            if (Trial(data, from, tail, declared, crc, d.out, &used)) {
                 *fixed = std::move(d.out.bytes);
                 return true;
             }
@@ -135,7 +170,9 @@ MarkedOutput DecodePrefix(std::span<const unsigned char> data, uint64_t damageBi
     return out;
 }
 
-// Step 4: the bit at which the decoders started past the damage agree.
+// Step 4: the earliest bit that every decoder started past the damage passes
+// through (one of them started on the writer's symbol boundary, and a path
+// that fails is not the writer's).
 std::optional<uint64_t> FindResyncBit(std::span<const unsigned char> data, uint64_t damageEnd,
                                       const InflateState& block) {
     std::vector<uint64_t> starts;
@@ -173,6 +210,12 @@ std::optional<uint64_t> FindResyncBit(std::span<const unsigned char> data, uint6
         }
         i = j;
     }
+    // Paths that have not met the others by the end of the window leave the
+    // writer's path in doubt: a tail placed from the wrong one would put its
+    // bytes a few places off.
+    if (bestCount != paths) {
+        return std::nullopt;
+    }
     return best;
 }
 
@@ -198,8 +241,9 @@ bool DecodeTail(std::span<const unsigned char> data, const InflateState& from, u
 }
 
 // A dynamic block header at `bit` whose block then decodes for a while (or
-// to its end) without a fault; the state inside that block.
-bool IsBlockStart(std::span<const unsigned char> data, uint64_t bit, InflateState* found) {
+// to its end) without a fault. `cost` grows by the bits decoded.
+bool IsBlockStart(std::span<const unsigned char> data, uint64_t bit, InflateState* found,
+                  uint64_t* cost) {
     const uint64_t byte = bit / 8;
     const unsigned first =
         data[size_t(byte)] | (byte + 1 < data.size() ? data[size_t(byte + 1)] << 8 : 0);
@@ -213,12 +257,34 @@ bool IsBlockStart(std::span<const unsigned char> data, uint64_t bit, InflateStat
     MarkedOutput scratch;
     const InflateStop stop = Inflate(
         data, state, scratch, {.maxOutput = 1 << 16, .maxSymbols = 256, .unknownHistory = true});
+    *cost += kSymbolSpan + state.bit - bit + scratch.size();  // a header read costs too
     if (stop == InflateStop::kBadData || stop == InflateStop::kInputEnd) {
         return false;
     }
     *found = InflateState{};
     found->bit = bit;
     return true;
+}
+
+// Where a resynchronised decoder past `failBit` finds the writer's path, and
+// how many bytes that path decodes to the end; nullopt when none is found.
+std::optional<TailPath> TailAfter(std::span<const unsigned char> data, const InflateState& block,
+                                  uint64_t failBit, uint64_t declared) {
+    if (block.phase != InflateState::kHuffman) {
+        return std::nullopt;
+    }
+    const std::optional<uint64_t> resync = FindResyncBit(data, failBit, block);
+    if (!resync) {
+        return std::nullopt;
+    }
+    MarkedOutput measured;
+    InflateState state = StateInBlock(*resync, block.codes, block.last);
+    if (Inflate(data, state, measured, {.maxOutput = declared + 1, .unknownHistory = true}) !=
+            InflateStop::kEnded ||
+        measured.size() > declared || (state.bit + 7) / 8 != data.size()) {
+        return std::nullopt;
+    }
+    return TailPath{*resync, measured.size()};
 }
 
 void KeepPastGap(MarkedOutput&& out, RecoveredEntry* r) {
@@ -247,10 +313,15 @@ bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
             out->Truncate(before);
         }
     }
+    // Data made of near-headers cannot make the search cost more than a
+    // fixed multiple of the entry's size.
+    const uint64_t budget = kHeaderSearchCost * (data.size() * 8 + declared) + (1u << 20);
+    uint64_t cost = 0;
     int tails = 0;
-    for (uint64_t bit = damageEnd; bit + 17 < data.size() * 8 && tails < kHeaderTails; ++bit) {
+    for (uint64_t bit = damageEnd;
+         bit + 17 < data.size() * 8 && tails < kHeaderTails && cost < budget; ++bit) {
         InflateState header;
-        if (!IsBlockStart(data, bit, &header)) {
+        if (!IsBlockStart(data, bit, &header, &cost)) {
             continue;
         }
         ++tails;
@@ -293,7 +364,10 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
     if (zeros) {
         r.damageStart = zeros->first * 8;
         r.damageEnd = zeros->second * 8;
-    } else if (FindChangedByte(compressed, full, declared, crc, limits, &r.bytes)) {
+    } else if (const std::optional<TailPath> tail =
+                   TailAfter(compressed, full.atFailure, full.failBit, declared);
+               FindChangedByte(compressed, full, declared, crc, limits, tail ? &*tail : nullptr,
+                               &r.bytes)) {
         r.outcome = RecoveredEntry::kRepaired;
         r.before = declared;
         return r;

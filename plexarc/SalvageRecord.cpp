@@ -145,7 +145,8 @@ std::vector<SalvageNote> AbsentNotes(const CentralDirectory& directory,
     return notes;
 }
 
-std::string FormatSalvageRecord(bool endFound, const std::vector<SalvageNote>& notes) {
+std::string FormatSalvageRecord(bool endFound, bool restoredLineEndings,
+                                const std::vector<SalvageNote>& notes) {
     // The note that speaks for each name.
     std::unordered_map<std::string_view, size_t> chosen(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -157,6 +158,9 @@ std::string FormatSalvageRecord(bool endFound, const std::vector<SalvageNote>& n
     std::string text = "plexarc-salvage 2\n";
     text.reserve(64 * notes.size());
     text += endFound ? "end found\n" : "end missing\n";
+    if (restoredLineEndings) {
+        text += "restored crlf\n";
+    }
     for (size_t i = 0; i < notes.size(); ++i) {
         if (chosen.at(notes[i].name) == i) {
             AppendLine(notes[i], &text);

@@ -52,7 +52,10 @@ std::vector<SalvageNote> AbsentNotes(const CentralDirectory& directory,
 // The record's text (see plexarc.h): the end's state, then one line per name,
 // the last written entry of a name counting (the file on disk is its), or
 // the last entry when none of that name was written.
-std::string FormatSalvageRecord(bool endFound, const std::vector<SalvageNote>& notes);
+// `restoredLineEndings` adds the line that says the entries were salvaged from
+// the source with a CR LF conversion undone.
+std::string FormatSalvageRecord(bool endFound, bool restoredLineEndings,
+                                const std::vector<SalvageNote>& notes);
 
 // Removes a record an earlier salvage into destDir left, so that none speaks
 // for this one until it writes its own. Best effort.

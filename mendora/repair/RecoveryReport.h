@@ -20,6 +20,9 @@ enum class RecoveryFate : uint8_t {
     kLeftOut,  // not in the repaired package; `reason` says why
     kMissing,  // a relationship or the package's directory named it, but the salvage found none
     kRebuilt,  // lost or unusable, and written afresh by the repair
+    // Its data was damaged, and the one changed byte whose undoing gives its
+    // writer's CRC-32 and size was found: the part is its writer's again.
+    kRepaired,
     // In the copy, but nothing proves it is its writer's bytes: the salvage's
     // record was not there to say so.
     kUnverified,
@@ -27,7 +30,7 @@ enum class RecoveryFate : uint8_t {
 inline constexpr size_t kRecoveryFates = size_t(RecoveryFate::kUnverified) + 1;
 
 // The report's word for a fate ("whole", "cut", "damaged", "closed",
-// "left out", "missing", "rebuilt", "unverified").
+// "left out", "missing", "rebuilt", "repaired", "unverified").
 const char* RecoveryFateName(RecoveryFate fate);
 
 struct PartRecovery {
@@ -39,6 +42,10 @@ struct PartRecovery {
     uint64_t kept = 0;
     uint64_t declared = 0;
     bool noted = false;  // kept and declared are known
+    // Decoded again past damage: `kept` bytes before the gap, `after` bytes
+    // proven after it, the rest of `declared` lost (zeros in the part).
+    bool pastGap = false;
+    uint64_t after = 0;
     // Relationships to parts that are gone were taken out of it (a
     // relationships part), or the references naming them (a content part).
     bool referencesRemoved = false;
@@ -58,6 +65,9 @@ struct RecoveryTotals {
 
 struct RecoveryReport {
     std::vector<PartRecovery> parts;  // by name, in byte order
+    // The package was restored from a line-ending conversion before its parts
+    // were salvaged.
+    bool restoredLineEndings = false;
     RecoveryTotals Totals() const;
 };
 

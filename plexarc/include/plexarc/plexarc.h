@@ -83,6 +83,11 @@ extern "C" {
  *     end found  (or: end missing)      the end of central directory record
  *                                       (with its ZIP64 record) was found and
  *                                       the directory read where it says
+ *     restored crlf                     (only when it is so) the file had gone
+ *                                       through a transfer that wrote every
+ *                                       0A as 0D 0A; the entries were salvaged
+ *                                       from it with that undone, which put
+ *                                       the directory where the end says
  *     STATE KEPT/DECLARED CRC NAME      one line per entry name met, and per
  *                                       name the directory lists that was not
  *                                       found; folder entries are not listed
