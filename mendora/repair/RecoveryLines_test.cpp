@@ -82,6 +82,10 @@ TEST(RecoveryLines, SentenceWithoutLossesSaysSo) {
     report.parts.push_back(Part("ppt/media/a.png", RecoveryFate::kCut));
     report.parts.push_back(Part("ppt/slides/slide2.xml", RecoveryFate::kClosed));
     EXPECT_EQ(RecoverySentence(report), "Every part was recovered, 2 of them in part");
+    report.restoredLineEndings = true;
+    EXPECT_EQ(RecoverySentence(report),
+              "Restored from a line-ending conversion; every part was recovered, 2 of them in "
+              "part");
 }
 
 TEST(RecoveryLines, SentenceOfAPackageWithoutSlidesCountsParts) {

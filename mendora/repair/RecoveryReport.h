@@ -42,10 +42,6 @@ struct PartRecovery {
     uint64_t kept = 0;
     uint64_t declared = 0;
     bool noted = false;  // kept and declared are known
-    // Decoded again past damage: `kept` bytes before the gap, `after` bytes
-    // proven after it, the rest of `declared` lost (zeros in the part).
-    bool pastGap = false;
-    uint64_t after = 0;
     // Relationships to parts that are gone were taken out of it (a
     // relationships part), or the references naming them (a content part).
     bool referencesRemoved = false;
@@ -55,6 +51,10 @@ struct PartRecovery {
     // The CRC-32 the copy must hold for the part to be called whole: its
     // writer's, for a part the repair did not rewrite.
     std::optional<uint32_t> writerCrc = {};
+    // Decoded again past damage: `kept` bytes before the gap, `after` bytes
+    // proven after it, the rest of `declared` lost (zeros in the part).
+    bool pastGap = false;
+    uint64_t after = 0;
 };
 
 struct RecoveryTotals {

@@ -229,6 +229,32 @@ TEST(RecoveryReport, PartsRecoveredPastDamageOrRepaired) {
     }
 }
 
+// A package sent as text (every line feed written as CR LF) is restored and
+// its parts salvaged whole; the report says it was restored, and the repair
+// does not take it for a sound package.
+TEST(RecoveryReport, PackageRestoredFromALineEndingConversion) {
+    const std::string text = plexarc::testing::DocumentText(200);
+    ZipBytes zip;
+    zip.File("_rels/.rels", testing::kDeckRootRels);
+    zip.File("ppt/presentation.xml",
+             "<p:presentation "
+             "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>\n");
+    zip.File("ppt/notes.xml", text + "\n");
+    std::string converted;
+    for (const char c : zip.Bytes()) {
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    Workspace ws;
+    const auto file = testing::SalvageAndRepair(ws, converted);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->outcome.salvage.restoredLineEndings);
+    EXPECT_TRUE(file->outcome.salvage.Damaged());
+    const RecoveryReport report = BuildRecoveryReport(*file);
+    EXPECT_TRUE(report.restoredLineEndings);
+    EXPECT_EQ(FateOf(report, "ppt/notes.xml"), "whole");
+    EXPECT_EQ(ws.Read("ppt/notes.xml"), text + "\n");
+}
+
 // Without the salvage's record nothing is proved whole.
 TEST(RecoveryReport, WithoutTheRecordNothingIsWhole) {
     Workspace ws;
