@@ -40,11 +40,16 @@ bool CSalvageJob::Run() {
     // Positions are 64-bit throughout, so a source of any size is scanned.
     sourceSize = platform::FileSize(source.Get()).value_or(-1);
     try {
-        RestoreLineEndings();
+        // Read once, before the scan: a directory not where the end says is
+        // what a line-ending conversion leaves.
+        CentralDirectory atEnd =
+            ReadCentralDirectory(source.Get(), uint64_t(std::max<int64_t>(sourceSize, 0)));
+        if (!atEnd.found) {
+            RestoreLineEndings(&atEnd);
+        }
         std::vector<LocalEntry> scanned = ScanLocalHeaders(source.Get(), sourceSize);
         if (!scanned.empty()) {
-            directory =
-                ReadCentralDirectory(source.Get(), uint64_t(std::max<int64_t>(sourceSize, 0)));
+            directory = std::move(atEnd);
         }
         ExtractEntries(std::move(scanned));
     } catch (const std::bad_alloc&) {
@@ -61,13 +66,12 @@ bool CSalvageJob::Run() {
     return true;
 }
 
-void CSalvageJob::RestoreLineEndings() {
+void CSalvageJob::RestoreLineEndings(CentralDirectory* atEnd) {
     if (sourceSize <= 0) {
         return;
     }
     const uint64_t size = uint64_t(sourceSize);
-    if (ReadCentralDirectory(source.Get(), size).found ||
-        !LooksConvertedToCrlf(source.Get(), size)) {
+    if (!LooksConvertedToCrlf(source.Get(), size)) {
         return;
     }
     platform::UniqueFd restored(::memfd_create("plexarc-restored", MFD_CLOEXEC));
@@ -75,9 +79,14 @@ void CSalvageJob::RestoreLineEndings() {
         return;  // no restoring: the source is salvaged as it is
     }
     const std::optional<uint64_t> restoredSize = UndoCrlf(source.Get(), size, restored.Get());
-    if (!restoredSize || !ReadCentralDirectory(restored.Get(), *restoredSize).found) {
+    if (!restoredSize) {
         return;
     }
+    CentralDirectory restoredEnd = ReadCentralDirectory(restored.Get(), *restoredSize);
+    if (!restoredEnd.found) {
+        return;
+    }
+    *atEnd = std::move(restoredEnd);
     source = std::move(restored);
     sourceSize = int64_t(*restoredSize);
     restoredLineEndings = true;

@@ -28,11 +28,12 @@ public:
     // list starts nothing and leaves the packing list empty.
     void ExtractEntries(std::vector<LocalEntry> scanned);
 
-    // A source whose directory is not where its end says, and that looks as a
-    // transfer in text mode leaves a package, is salvaged from its restored
-    // bytes (in memory) when they hold the directory where their end says;
-    // each entry is then proven by its own CRC-32, as ever.
-    void RestoreLineEndings();
+    // For a source whose directory is not where its end says: when it looks
+    // as a transfer in text mode leaves a package and its restored bytes (in
+    // memory) hold the directory where their end says, they become the
+    // source and `atEnd` their directory. Each entry is then proven by its
+    // own CRC-32, as ever.
+    void RestoreLineEndings(CentralDirectory* atEnd);
 
     std::vector<LocalEntry> entries;  // filled just before the worker starts
     CentralDirectory directory;       // read from the end of the source, for the record

@@ -106,7 +106,14 @@ Decoded DecodeStreamed(const DecodeContext& c, const LocalEntry& entry, uint64_t
     if (h.compressionMethod == kMethodStored) {
         dataEnded = writer.crc.has_value();
     }
-    return Outcome(sink, writer, Verdict(sink, writer, dataEnded));
+    Decoded decoded = Outcome(sink, writer, Verdict(sink, writer, dataEnded));
+    // The damaged data's length is the directory's word: the descriptor that
+    // would give it comes after the damage.
+    if (h.compressionMethod == kMethodDeflated && decoded.state != EntryState::kWhole &&
+        decoded.writeError == 0 && listed != nullptr && writer.size) {
+        RecoverDamagedEntry(c, dataOffset, listed->compressedSize, fd, &decoded);
+    }
+    return decoded;
 }
 
 }  // namespace

@@ -301,25 +301,40 @@ void KeepPastGap(MarkedOutput&& out, RecoveredEntry* r) {
 
 // Inside the block the damage fell in, then at each later block header, up
 // to kHeaderTails of them: the first start whose tail decodes to the end.
-bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
-                      const InflateState& atDamage, uint64_t declared, MarkedOutput* out) {
-    const size_t before = out->size();
-    if (atDamage.phase == InflateState::kHuffman) {
-        if (const std::optional<uint64_t> resync = FindResyncBit(data, damageEnd, atDamage)) {
-            if (DecodeTail(data, StateInBlock(*resync, atDamage.codes, atDamage.last), declared,
-                           out)) {
-                return true;
-            }
-            out->Truncate(before);
+// Where the block a decoder started at `from` ends (its end-of-block code,
+// read on the block's codes); the end of the data when it does not.
+uint64_t BlockEnd(std::span<const unsigned char> data, const InflateState& from,
+                  uint64_t declared) {
+    InflateState state = from;
+    MarkedOutput scratch;
+    while (state.phase == InflateState::kHuffman) {
+        scratch.Truncate(0);
+        const InflateStop stop =
+            Inflate(data, state, scratch,
+                    {.maxOutput = declared + 1, .maxSymbols = 4096, .unknownHistory = true});
+        if (state.phase != InflateState::kHuffman) {
+            return state.bit;
+        }
+        if (stop != InflateStop::kSymbols) {
+            break;
         }
     }
+    return data.size() * 8;
+}
+
+// A tail from the first block header in [from, to) whose block and those after
+// it decode to the stream's end, within the search's budget.
+bool TailFromHeader(std::span<const unsigned char> data, uint64_t from, uint64_t to,
+                    uint64_t declared, MarkedOutput* out) {
+    const size_t before = out->size();
     // Data made of near-headers cannot make the search cost more than a
     // fixed multiple of the entry's size.
     const uint64_t budget = kHeaderSearchCost * (data.size() * 8 + declared) + (1u << 20);
     uint64_t cost = 0;
     int tails = 0;
-    for (uint64_t bit = damageEnd;
-         bit + 17 < data.size() * 8 && tails < kHeaderTails && cost < budget; ++bit) {
+    for (uint64_t bit = from; bit + 17 < std::min<uint64_t>(to, data.size() * 8) &&
+                              tails < kHeaderTails && cost < budget;
+         ++bit) {
         InflateState header;
         if (!IsBlockStart(data, bit, &header, &cost)) {
             continue;
@@ -330,6 +345,30 @@ bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
         }
         out->Truncate(before);
     }
+    return false;
+}
+
+// Inside the block the damage fell in, then at a later block header. A path
+// on the damaged block's codes may also run, wrongly, through a block whose
+// header the damage did not take, and meet the writer's path at that block's
+// end: a header found before the path's first block end is taken first.
+bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
+                      const InflateState& atDamage, uint64_t declared, MarkedOutput* out) {
+    const size_t before = out->size();
+    std::optional<InflateState> inBlock;
+    if (atDamage.phase == InflateState::kHuffman) {
+        if (const std::optional<uint64_t> resync = FindResyncBit(data, damageEnd, atDamage)) {
+            inBlock = StateInBlock(*resync, atDamage.codes, atDamage.last);
+        }
+    }
+    const uint64_t searchTo = inBlock ? BlockEnd(data, *inBlock, declared) : data.size() * 8;
+    if (TailFromHeader(data, damageEnd, searchTo, declared, out)) {
+        return true;
+    }
+    if (inBlock && DecodeTail(data, *inBlock, declared, out)) {
+        return true;
+    }
+    out->Truncate(before);
     return false;
 }
 
