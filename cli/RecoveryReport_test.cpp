@@ -99,7 +99,7 @@ TEST_F(RecoveryOutput, JsonCarriesTheSameReportFromEveryProcess) {
                  "(Document is empty)\"}",
                  "\"totals\": {\"parts\": 10, \"whole\": 4, \"cut\": 1, \"damaged\": 1, "
                  "\"closed\": 1, \"leftOut\": 1, \"missing\": 1, \"rebuilt\": 1, "
-                 "\"unverified\": 0, \"referencesRemoved\": 2}",
+                 "\"repaired\": 0, \"unverified\": 0, \"referencesRemoved\": 2}",
              }) {
             EXPECT_NE(run.out.find(field), std::string::npos) << field << "\nin:\n" << run.out;
         }

@@ -70,6 +70,10 @@ std::string JsonRecovery(const RecoveryReport& report) {
             out += ", \"kept\": " + std::to_string(part.kept) + ", \"declared\": " +
                    (part.declared != 0 ? std::to_string(part.declared) : "null");
         }
+        if (part.pastGap) {
+            out += ", \"recoveredPastDamage\": {\"before\": " + std::to_string(part.kept) +
+                   ", \"after\": " + std::to_string(part.after) + "}";
+        }
         out +=
             std::string(", \"referencesRemoved\": ") + (part.referencesRemoved ? "true" : "false");
         if (!part.reason.empty()) {
@@ -83,7 +87,11 @@ std::string JsonRecovery(const RecoveryReport& report) {
         out += ", \"" + CamelCase(RecoveryFateName(RecoveryFate(fate))) +
                "\": " + std::to_string(totals.byFate[fate]);
     }
-    return out + ", \"referencesRemoved\": " + std::to_string(totals.referencesRemoved) + "}}";
+    out += ", \"referencesRemoved\": " + std::to_string(totals.referencesRemoved) + "}";
+    if (report.restoredLineEndings) {
+        out += ", \"restoredFromLineEndingConversion\": true";
+    }
+    return out + "}";
 }
 
 }  // namespace

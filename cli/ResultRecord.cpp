@@ -7,11 +7,12 @@
 namespace mendora::cli {
 namespace {
 
-constexpr char kMagic[4] = {'M', 'R', 'R', '3'};
+constexpr char kMagic[4] = {'M', 'R', 'R', '4'};
 
 // A part's record without its name's and reason's bytes: the name's length,
-// fate, noted, kept, declared, references removed, the reason's length.
-constexpr size_t kPartFixedBytes = 8 + 1 + 1 + 8 + 8 + 1 + 8;
+// fate, noted, kept, declared, references removed, the reason's length, past
+// a gap, the bytes after it.
+constexpr size_t kPartFixedBytes = 8 + 1 + 1 + 8 + 8 + 1 + 8 + 1 + 8;
 
 template <typename T>
 void Put(std::string* out, T value) {
@@ -59,22 +60,27 @@ public:
 
     bool GetRecovery(RecoveryReport* report) {
         uint64_t count = 0;
+        uint8_t restored = 0;
         // Each part takes at least its fixed fields: a count beyond what is
         // left is a broken record, not a reason to reserve memory.
-        if (!Get(&count) || count > left_.size() / kPartFixedBytes) {
+        if (!Get(&restored) || restored > 1 || !Get(&count) ||
+            count > left_.size() / kPartFixedBytes) {
             return false;
         }
+        report->restoredLineEndings = restored != 0;
         report->parts.resize(size_t(count));
         for (PartRecovery& part : report->parts) {
-            uint8_t fate = 0, noted = 0, removed = 0;
+            uint8_t fate = 0, noted = 0, removed = 0, pastGap = 0;
             if (!GetText(&part.name) || !Get(&fate) || fate >= kRecoveryFates || !Get(&noted) ||
                 noted > 1 || !Get(&part.kept) || !Get(&part.declared) || !Get(&removed) ||
-                removed > 1 || !GetText(&part.reason)) {
+                removed > 1 || !GetText(&part.reason) || !Get(&pastGap) || pastGap > 1 ||
+                !Get(&part.after)) {
                 return false;
             }
             part.fate = RecoveryFate(fate);
             part.noted = noted != 0;
             part.referencesRemoved = removed != 0;
+            part.pastGap = pastGap != 0;
         }
         return true;
     }
@@ -98,6 +104,7 @@ std::string EncodeResult(const RepairResult& r) {
     Put<double>(&out, r.seconds);
     PutText(&out, r.error);
     PutText(&out, r.diagnostics);
+    Put<uint8_t>(&out, r.recovery.restoredLineEndings);
     Put<uint64_t>(&out, r.recovery.parts.size());
     for (const PartRecovery& part : r.recovery.parts) {
         PutText(&out, part.name);
@@ -107,6 +114,8 @@ std::string EncodeResult(const RepairResult& r) {
         Put<uint64_t>(&out, part.declared);
         Put<uint8_t>(&out, part.referencesRemoved);
         PutText(&out, part.reason);
+        Put<uint8_t>(&out, part.pastGap);
+        Put<uint64_t>(&out, part.after);
     }
     return out;
 }

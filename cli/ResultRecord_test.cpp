@@ -24,7 +24,15 @@ RepairResult Sample(bool ok) {
     r.recovery.parts = {
         {"ppt/slides/slide9.xml", RecoveryFate::kClosed, 3000, 9000, true, false, "why\n"},
         {std::string("ppt/m\xff\0dia", 11), RecoveryFate::kRebuilt, 0, 0, false, true},
+        {.name = "ppt/media/image1.png",
+         .fate = RecoveryFate::kDamaged,
+         .kept = 1000,
+         .declared = 5000,
+         .noted = true,
+         .pastGap = true,
+         .after = 3500},
     };
+    r.recovery.restoredLineEndings = ok;
     return r;
 }
 
@@ -54,7 +62,10 @@ TEST(ResultRecord, EveryFieldComesBack) {
             EXPECT_EQ(a.noted, b.noted);
             EXPECT_EQ(a.referencesRemoved, b.referencesRemoved);
             EXPECT_EQ(a.reason, b.reason);
+            EXPECT_EQ(a.pastGap, b.pastGap);
+            EXPECT_EQ(a.after, b.after);
         }
+        EXPECT_EQ(got.recovery.restoredLineEndings, sent.recovery.restoredLineEndings);
     }
 }
 
@@ -87,13 +98,15 @@ TEST(ResultRecord, ForeignBytesAreRefused) {
         {"unknown fate", 4 + 1 + 4 + 8, 9},
     };
     // The last part's record ends with its fate, noted, kept, declared and
-    // references-removed fields, then its reason (empty: its length alone).
-    const size_t lastFate = record.size() - (1 + 1 + 8 + 8 + 1 + 8);
+    // references-removed fields, then its reason (empty: its length alone),
+    // then whether it was recovered past a gap and the bytes after it.
+    const size_t lastFate = record.size() - (1 + 1 + 8 + 8 + 1 + 8 + 1 + 8);
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), {
                               {"unknown part fate", lastFate, char(kRecoveryFates)},
                               {"noted neither 0 nor 1", lastFate + 1, 2},
-                              {"references removed neither 0 nor 1", record.size() - 9, 2},
+                              {"references removed neither 0 nor 1", record.size() - 18, 2},
+                              {"past a gap neither 0 nor 1", record.size() - 9, 2},
                           });
     for (const Case& c : all) {
         SCOPED_TRACE(c.label);

@@ -1,11 +1,14 @@
 // CSalvageJob.cpp -- measure, scan, and extract on a worker thread
 #include "CSalvageJob.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <thread>
 
+#include "LineEndings.h"
 #include "PackingList.h"
 #include "SalvageRecord.h"
 #include "ScanLocalHeaders.h"
@@ -37,10 +40,16 @@ bool CSalvageJob::Run() {
     // Positions are 64-bit throughout, so a source of any size is scanned.
     sourceSize = platform::FileSize(source.Get()).value_or(-1);
     try {
+        // Read once, before the scan: a directory not where the end says is
+        // what a line-ending conversion leaves.
+        CentralDirectory atEnd =
+            ReadCentralDirectory(source.Get(), uint64_t(std::max<int64_t>(sourceSize, 0)));
+        if (!atEnd.found) {
+            RestoreLineEndings(&atEnd);
+        }
         std::vector<LocalEntry> scanned = ScanLocalHeaders(source.Get(), sourceSize);
         if (!scanned.empty()) {
-            directory =
-                ReadCentralDirectory(source.Get(), uint64_t(std::max<int64_t>(sourceSize, 0)));
+            directory = std::move(atEnd);
         }
         ExtractEntries(std::move(scanned));
     } catch (const std::bad_alloc&) {
@@ -55,6 +64,32 @@ bool CSalvageJob::Run() {
         return false;
     }
     return true;
+}
+
+void CSalvageJob::RestoreLineEndings(CentralDirectory* atEnd) {
+    if (sourceSize <= 0) {
+        return;
+    }
+    const uint64_t size = uint64_t(sourceSize);
+    if (!LooksConvertedToCrlf(source.Get(), size)) {
+        return;
+    }
+    platform::UniqueFd restored(::memfd_create("plexarc-restored", MFD_CLOEXEC));
+    if (!restored.IsOpen()) {
+        return;  // no restoring: the source is salvaged as it is
+    }
+    const std::optional<uint64_t> restoredSize = UndoCrlf(source.Get(), size, restored.Get());
+    if (!restoredSize) {
+        return;
+    }
+    CentralDirectory restoredEnd = ReadCentralDirectory(restored.Get(), *restoredSize);
+    if (!restoredEnd.found) {
+        return;
+    }
+    *atEnd = std::move(restoredEnd);
+    source = std::move(restored);
+    sourceSize = int64_t(*restoredSize);
+    restoredLineEndings = true;
 }
 
 void CSalvageJob::ExtractEntries(std::vector<LocalEntry> scanned) {

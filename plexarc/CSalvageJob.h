@@ -28,15 +28,23 @@ public:
     // list starts nothing and leaves the packing list empty.
     void ExtractEntries(std::vector<LocalEntry> scanned);
 
+    // For a source whose directory is not where its end says: when it looks
+    // as a transfer in text mode leaves a package and its restored bytes (in
+    // memory) hold the directory where their end says, they become the
+    // source and `atEnd` their directory. Each entry is then proven by its
+    // own CRC-32, as ever.
+    void RestoreLineEndings(CentralDirectory* atEnd);
+
     std::vector<LocalEntry> entries;  // filled just before the worker starts
     CentralDirectory directory;       // read from the end of the source, for the record
     std::u16string sourcePath;
     std::u16string destDir;  // a plain prefix of every output path
     platform::UniqueFd source;
-    int64_t sourceSize = 0;  // -1 when it cannot be measured
-    int openError = 0;       // errno of the failed open of the source
-    int writeError = 0;      // errno of the write that stopped the extraction
-    int error = 0;           // errno value explaining a false Run()
+    int64_t sourceSize = 0;            // -1 when it cannot be measured
+    bool restoredLineEndings = false;  // `source` holds the restored bytes
+    int openError = 0;                 // errno of the failed open of the source
+    int writeError = 0;                // errno of the write that stopped the extraction
+    int error = 0;                     // errno value explaining a false Run()
 };
 
 // The extraction pass, run on the worker thread: writes every entry it can

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "DamagedEntry.h"
+
 namespace plexarc {
 namespace {
 
@@ -33,8 +35,13 @@ EntryState Verdict(const OutputSink& sink, const Writer& writer, bool dataEnded)
 }
 
 Decoded Outcome(const OutputSink& sink, const Writer& writer, EntryState state) {
-    return {sink.Written(), writer.size.value_or(sink.Written()), writer.crc, state,
-            sink.WriteError()};
+    return {sink.Written(),
+            writer.size.value_or(sink.Written()),
+            writer.crc,
+            state,
+            sink.WriteError(),
+            0,
+            0};
 }
 
 // Sizes in the local header. A writer that set bit 3 anyway may have left the
@@ -58,7 +65,12 @@ Decoded DecodeSized(const DecodeContext& c, const LocalEntry& entry, const Centr
                                                  h.compressedSize, sink.Written(), c.sourceSize))
                          .crc.value_or(FromDirectory(listed).crc.value_or(0));
     }
-    return Outcome(sink, writer, Verdict(sink, writer, true));
+    Decoded decoded = Outcome(sink, writer, Verdict(sink, writer, true));
+    if (h.compressionMethod == kMethodDeflated && decoded.state != EntryState::kWhole &&
+        decoded.writeError == 0) {
+        RecoverDamagedEntry(c, dataOffset, h.compressedSize, fd, &decoded);
+    }
+    return decoded;
 }
 
 Decoded DecodeStreamed(const DecodeContext& c, const LocalEntry& entry, uint64_t nextRecord,
@@ -94,7 +106,14 @@ Decoded DecodeStreamed(const DecodeContext& c, const LocalEntry& entry, uint64_t
     if (h.compressionMethod == kMethodStored) {
         dataEnded = writer.crc.has_value();
     }
-    return Outcome(sink, writer, Verdict(sink, writer, dataEnded));
+    Decoded decoded = Outcome(sink, writer, Verdict(sink, writer, dataEnded));
+    // The damaged data's length is the directory's word: the descriptor that
+    // would give it comes after the damage.
+    if (h.compressionMethod == kMethodDeflated && decoded.state != EntryState::kWhole &&
+        decoded.writeError == 0 && listed != nullptr && writer.size) {
+        RecoverDamagedEntry(c, dataOffset, listed->compressedSize, fd, &decoded);
+    }
+    return decoded;
 }
 
 }  // namespace
@@ -110,10 +129,10 @@ Decoded DecodeEntry(const DecodeContext& context, const LocalEntry& entry, uint6
 Decoded DeclaredOf(const LocalEntry& entry, const CentralEntry* listed) {
     const LocalHeader& h = entry.header;
     if (!SizesInDescriptor(h)) {
-        return {0, h.uncompressedSize, h.crc32, EntryState::kWhole, 0};
+        return {0, h.uncompressedSize, h.crc32, EntryState::kWhole, 0, 0, 0};
     }
     const Writer writer = FromDirectory(listed);
-    return {0, writer.size.value_or(0), writer.crc, EntryState::kWhole, 0};
+    return {0, writer.size.value_or(0), writer.crc, EntryState::kWhole, 0, 0, 0};
 }
 
 }  // namespace plexarc

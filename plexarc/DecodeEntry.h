@@ -25,6 +25,9 @@ struct Decoded {
     std::optional<uint32_t> crc;  // the writer's CRC-32, when one is known
     EntryState state = EntryState::kWhole;
     int writeError = 0;
+    // Recovered past damage: the bytes kept before it and proven after it.
+    uint64_t before = 0;
+    uint64_t after = 0;
 };
 
 // The writer's CRC-32 and size are the local header's; for an entry that

@@ -179,7 +179,10 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
         return;
     }
     x.paddings.push_back({name, decoded.written, decoded.declared});
-    x.notes.push_back({name, decoded.state, decoded.written, decoded.declared, decoded.crc});
+    // Past damage, what was kept before it stands apart from what came after.
+    const bool gap = decoded.state == EntryState::kPastGap;
+    x.notes.push_back({name, decoded.state, gap ? decoded.before : decoded.written,
+                       decoded.declared, decoded.crc, gap ? decoded.after : 0});
 }
 
 // Extends short files with zeros (sparse where the file system allows) up to
@@ -243,8 +246,9 @@ void ExtractWorker(CSalvageJob* job) noexcept {
             std::vector<SalvageNote> absent = AbsentNotes(job->directory, job->entries);
             x.notes.insert(x.notes.end(), std::make_move_iterator(absent.begin()),
                            std::make_move_iterator(absent.end()));
-            x.failure = WriteSalvageRecord(job->destDir,
-                                           FormatSalvageRecord(job->directory.found, x.notes));
+            x.failure = WriteSalvageRecord(
+                job->destDir,
+                FormatSalvageRecord(job->directory.found, job->restoredLineEndings, x.notes));
         }
         if (x.failure != 0) {
             job->writeError = x.failure;

@@ -17,8 +17,9 @@
 namespace plexarc {
 namespace {
 
-constexpr const char* kStateWords[] = {"whole",   "cut",    "crc",      "name-cut", "outside",
-                                       "refused", "budget", "reserved", "absent"};
+constexpr const char* kStateWords[] = {"whole",   "cut",      "crc",    "name-cut",
+                                       "outside", "refused",  "budget", "reserved",
+                                       "absent",  "repaired", "gap"};
 
 // Names may hold any byte but NUL: escaped, the record is ASCII, one entry a
 // line, whatever a damaged header carried.
@@ -44,7 +45,8 @@ void AppendEscapedName(const std::string& name, std::string* out) {
 }
 
 bool IsWritten(EntryState state) {
-    return state == EntryState::kWhole || state == EntryState::kCut || state == EntryState::kCrc;
+    return state == EntryState::kWhole || state == EntryState::kCut || state == EntryState::kCrc ||
+           state == EntryState::kRepaired || state == EntryState::kPastGap;
 }
 
 char* PutDecimal(char* at, uint64_t value) {
@@ -64,11 +66,15 @@ char* PutDecimal(char* at, uint64_t value) {
 // formatted print.
 void AppendLine(const SalvageNote& note, std::string* text) {
     static constexpr char kHex[] = "0123456789abcdef";
-    char fields[80];  // the longest state, two 20-digit numbers, a CRC and 4 separators
+    char fields[104];  // the longest state, three 20-digit numbers, a CRC and 5 separators
     const std::string_view state = kStateWords[int(note.state)];
     char* at = std::copy(state.begin(), state.end(), fields);
     *at++ = ' ';
     at = PutDecimal(at, note.kept);
+    if (note.state == EntryState::kPastGap) {
+        *at++ = '+';
+        at = PutDecimal(at, note.after);
+    }
     *at++ = '/';
     at = PutDecimal(at, note.declared);
     *at++ = ' ';
@@ -139,7 +145,8 @@ std::vector<SalvageNote> AbsentNotes(const CentralDirectory& directory,
     return notes;
 }
 
-std::string FormatSalvageRecord(bool endFound, const std::vector<SalvageNote>& notes) {
+std::string FormatSalvageRecord(bool endFound, bool restoredLineEndings,
+                                const std::vector<SalvageNote>& notes) {
     // The note that speaks for each name.
     std::unordered_map<std::string_view, size_t> chosen(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
@@ -151,6 +158,9 @@ std::string FormatSalvageRecord(bool endFound, const std::vector<SalvageNote>& n
     std::string text = "plexarc-salvage 2\n";
     text.reserve(64 * notes.size());
     text += endFound ? "end found\n" : "end missing\n";
+    if (restoredLineEndings) {
+        text += "restored crlf\n";
+    }
     for (size_t i = 0; i < notes.size(); ++i) {
         if (chosen.at(notes[i].name) == i) {
             AppendLine(notes[i], &text);

@@ -19,8 +19,8 @@ constexpr std::string_view kSalvageRecordName = ".plexarc-salvage";
 // True for a name (slashes as separators) that is the record's or lies below it.
 bool IsReservedName(std::string_view name);
 
-// What became of one entry. The first three are files written; the others
-// were not written at all.
+// What became of one entry. kWhole, kCut, kCrc, kRepaired and kPastGap are
+// files written; the others were not written at all.
 enum class EntryState {
     kWhole,     // every declared byte decoded, and the writer's CRC-32 matched
     kCut,       // its data ran out or its deflate stream broke: decoded bytes, then zeros
@@ -31,6 +31,8 @@ enum class EntryState {
     kBudget,    // its folders would go past the folder budget
     kReserved,  // its name is the record's own
     kAbsent,    // the central directory lists it, but no local header of it was found
+    kRepaired,  // its data was damaged, and the one change that gives the writer's CRC-32 undone
+    kPastGap,   // decoded before its damage and again past it, the bytes in between zeros
 };
 
 struct SalvageNote {
@@ -39,6 +41,7 @@ struct SalvageNote {
     uint64_t kept = 0;            // bytes decoded into the file, before any zeros
     uint64_t declared = 0;        // the size its writer gave (kept when none is known)
     std::optional<uint32_t> crc;  // the writer's CRC-32, when one is known
+    uint64_t after = 0;           // past damage: the bytes proven after the gap
 };
 
 // A note for each name the central directory lists (folder entries aside)
@@ -49,7 +52,10 @@ std::vector<SalvageNote> AbsentNotes(const CentralDirectory& directory,
 // The record's text (see plexarc.h): the end's state, then one line per name,
 // the last written entry of a name counting (the file on disk is its), or
 // the last entry when none of that name was written.
-std::string FormatSalvageRecord(bool endFound, const std::vector<SalvageNote>& notes);
+// `restoredLineEndings` adds the line that says the entries were salvaged from
+// the source with a CR LF conversion undone.
+std::string FormatSalvageRecord(bool endFound, bool restoredLineEndings,
+                                const std::vector<SalvageNote>& notes);
 
 // Removes a record an earlier salvage into destDir left, so that none speaks
 // for this one until it writes its own. Best effort.

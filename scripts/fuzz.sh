@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # fuzz.sh -- build a libFuzzer target with clang and fuzz it for a while
 #
-#   scripts/fuzz.sh [--target salvage|mend-xml|classify] [SECONDS [LIBFUZZER FLAGS...]]
+#   scripts/fuzz.sh [--target salvage|mend-xml|classify|resync] [SECONDS [LIBFUZZER FLAGS...]]
 #   scripts/fuzz.sh 1800 -max_len=16384                (smaller inputs, about twice as many runs)
 #   scripts/fuzz.sh --target mend-xml 1800             (the mend of a cut XML part)
 #
 # salvage (the default, 60 seconds, one process) runs decompress + icompress;
 # mend-xml runs MendXmlPart on each input as the decoded bytes of an XML part,
 # and needs no scratch folder: it touches no file; classify runs ClassifyInput
-# on each input (compound file directories above all), from a file in memory.
+# on each input (compound file directories above all), from a file in memory;
+# resync deflates each input, damages it as its first bytes say, and recovers
+# it (or recovers the input as raw deflate data), touching no file.
 #
 # A flag given here overrides the one the script sets. Inputs run one by one
 # (about 10 a second under the sanitizers), since every run writes a package
@@ -29,8 +31,8 @@ if [ "${1:-}" = --target ]; then
     shift 2
 fi
 case "$target" in
-    salvage | mend-xml | classify) ;;
-    *) echo "unknown target: $target (salvage, mend-xml or classify)" >&2; exit 2 ;;
+    salvage | mend-xml | classify | resync) ;;
+    *) echo "unknown target: $target (salvage, mend-xml, classify or resync)" >&2; exit 2 ;;
 esac
 seconds=${1:-60}
 shift $(($# > 0 ? 1 : 0))
@@ -63,6 +65,29 @@ if [ "$target" = mend-xml ]; then
     exec build-fuzz/fuzz/fuzz_mend_xml -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
         -dict=fuzz/xml.dict -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$PWD/$work/artifacts/" "$@" "$work/corpus" "$work/seeds" "$work/shared"
+fi
+
+if [ "$target" = resync ]; then
+    cmake --build build-fuzz --target fuzz_resync -j "$(nproc)"
+    work=fuzz/corpus-work/resync
+    mkdir -p "$work/corpus" "$work/seeds" "$work/artifacts"
+    # Texts behind each kind of damage: zeros (02), a changed byte (04), none
+    # (00), and raw data (01); the XML parts of small corpus packages besides.
+    i=0
+    for head in '\x02\x06\x00\x40\x00\x02\x00\x00' '\x04\x06\x00\x20\x5a\x00\x00\x00' \
+        '\x00\x09\x00\x00\x00\x00\x00\x00' '\x01\x00\x00\x00\x00\x00\x10\x00'; do
+        { printf '%b' "$head"; for n in $(seq 1 300); do printf '<w:p><w:t>line %d of %d</w:t></w:p>' $((n * 7919 % 1000)) "$n"; done; } \
+            > "$work/seeds/seed$((i += 1))"
+    done
+    corpus=${MENDORA_CORPUS_DIR:-../shared/corpus}
+    for package in $(find "$corpus"/docx "$corpus"/pptx -maxdepth 1 -type f -size -64k 2>/dev/null | head -n 20); do
+        part=$(unzip -Z1 "$package" 2>/dev/null | grep -E '\.xml$' | head -n 1)
+        { printf '%b' '\x02\x06\x00\x60\x00\x01\x00\x00'; unzip -p "$package" "$part" 2>/dev/null | head -c 60000; } \
+            > "$work/seeds/$(basename "$package").seed" || true
+    done
+    exec build-fuzz/fuzz/fuzz_resync -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$PWD/$work/artifacts/" "$@" "$work/corpus" "$work/seeds"
 fi
 
 if [ "$target" = classify ]; then

@@ -68,8 +68,8 @@ bool CheckReportAgainstCopy(RecoveryReport* report, const std::string& copyPath)
         } else if (found == entries->end()) {
             part.fate = RecoveryFate::kLeftOut;
             part.reason = "not in the repaired copy";
-        } else if (part.fate == RecoveryFate::kWhole && part.writerCrc &&
-                   *part.writerCrc != found->second) {
+        } else if ((part.fate == RecoveryFate::kWhole || part.fate == RecoveryFate::kRepaired) &&
+                   part.writerCrc && *part.writerCrc != found->second) {
             part.fate = RecoveryFate::kDamaged;
             part.reason = "in the copy with CRC " + Hex(found->second) + ", not its writer's " +
                           Hex(*part.writerCrc);

@@ -1,7 +1,9 @@
 // RecoveryLines.cpp -- the recovery report as text for people
 #include "RecoveryLines.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -9,13 +11,31 @@
 namespace mendora {
 namespace {
 
+// A part decoded again past its damage: kept before the gap, lost in it (the
+// bytes it produced and those copied from them), proven after it. An XML
+// part is mended to what stands before the gap; a binary one keeps the tail
+// with zeros for the lost bytes.
+std::string PastGapDetail(const PartRecovery& part) {
+    const uint64_t lost = part.declared - std::min(part.declared, part.kept + part.after);
+    if (part.fate == RecoveryFate::kClosed) {
+        return ": " + std::to_string(part.kept) + " of " + std::to_string(part.declared) +
+               " bytes decoded before the damage; " + std::to_string(part.after) +
+               " more recovered past it, not placeable in the XML";
+    }
+    return ": recovered past damage, " + std::to_string(part.kept) + " bytes before the gap, " +
+           std::to_string(lost) + " lost in it (zeros), " + std::to_string(part.after) +
+           " recovered after it";
+}
+
 // What the report adds after a part's name: the bytes kept of those declared
 // for a cut part, the bytes decoded for a closed or damaged one.
 std::string PartDetail(const PartRecovery& part) {
     std::string detail;
     const std::string kept = std::to_string(part.kept);
     const std::string of = part.declared != 0 ? " of " + std::to_string(part.declared) : "";
-    if (part.noted && part.fate == RecoveryFate::kCut) {
+    if (part.noted && part.pastGap && part.fate != RecoveryFate::kLeftOut) {
+        detail = PastGapDetail(part);
+    } else if (part.noted && part.fate == RecoveryFate::kCut) {
         detail = ": " + kept + of + " bytes kept" +
                  (part.declared != 0 ? "" : ", the size of the rest unknown");
     } else if (part.noted &&
@@ -23,6 +43,8 @@ std::string PartDetail(const PartRecovery& part) {
         detail = ": " + kept + of + " bytes decoded";
     } else if (part.noted && part.fate == RecoveryFate::kDamaged) {
         detail = ": data failed its check";
+    } else if (part.fate == RecoveryFate::kRepaired) {
+        detail = ": one damaged byte found and undone, its writer's CRC-32 proves it";
     }
     if (!part.reason.empty()) {
         detail += (detail.empty() ? ": " : "; ") + part.reason;
@@ -98,15 +120,8 @@ std::string LostList(const std::array<size_t, kKinds.size()>& lost) {
     return text;
 }
 
-}  // namespace
-
-std::string RecoveryPartLine(const PartRecovery& part, const std::string& shownName) {
-    char fate[16];
-    std::snprintf(fate, sizeof fate, "  %-9s ", RecoveryFateName(part.fate));
-    return fate + shownName + PartDetail(part);
-}
-
-std::string RecoverySentence(const RecoveryReport& report) {
+// What became of the parts, in one sentence.
+std::string PartsSentence(const RecoveryReport& report) {
     std::array<size_t, kKinds.size()> lost{};
     size_t lostParts = 0, inPart = 0, slides = 0, slidesKept = 0;
     for (const PartRecovery& part : report.parts) {
@@ -132,6 +147,23 @@ std::string RecoverySentence(const RecoveryReport& report) {
                                  : std::to_string(report.parts.size() - lostParts) + " of " +
                                        std::to_string(report.parts.size()) + " parts recovered";
     return kept + "; " + LostList(lost) + " could not be recovered";
+}
+
+}  // namespace
+
+std::string RecoveryPartLine(const PartRecovery& part, const std::string& shownName) {
+    char fate[16];
+    std::snprintf(fate, sizeof fate, "  %-9s ", RecoveryFateName(part.fate));
+    return fate + shownName + PartDetail(part);
+}
+
+std::string RecoverySentence(const RecoveryReport& report) {
+    std::string sentence = PartsSentence(report);
+    if (report.restoredLineEndings) {
+        sentence[0] = char(std::tolower(static_cast<unsigned char>(sentence[0])));
+        sentence = "Restored from a line-ending conversion; " + sentence;
+    }
+    return sentence;
 }
 
 }  // namespace mendora

@@ -23,6 +23,13 @@ TEST(RecoveryLines, PartLineSaysWhatWasKept) {
     PartRecovery closed = Part("ppt/slideLayouts/slideLayout10.xml", RecoveryFate::kClosed);
     closed.noted = true;
     closed.kept = 538;
+    PartRecovery gap = Part("ppt/media/image2.png", RecoveryFate::kDamaged);
+    gap.noted = gap.pastGap = true;
+    gap.kept = 1000;
+    gap.after = 2500;
+    gap.declared = 4000;
+    PartRecovery closedGap = gap;
+    closedGap.fate = RecoveryFate::kClosed;
     PartRecovery pruned = Part("ppt/_rels/presentation.xml.rels", RecoveryFate::kWhole);
     pruned.referencesRemoved = true;
     const struct {
@@ -33,6 +40,14 @@ TEST(RecoveryLines, PartLineSaysWhatWasKept) {
         {streamed, "  cut       shown: 100 bytes kept, the size of the rest unknown"},
         {closed, "  closed    shown: 538 bytes decoded"},
         {pruned, "  whole     shown; references to lost parts removed"},
+        {gap,
+         "  damaged   shown: recovered past damage, 1000 bytes before the gap, 500 lost in it "
+         "(zeros), 2500 recovered after it"},
+        {closedGap,
+         "  closed    shown: 1000 of 4000 bytes decoded before the damage; 2500 more recovered "
+         "past it, not placeable in the XML"},
+        {Part("a", RecoveryFate::kRepaired),
+         "  repaired  shown: one damaged byte found and undone, its writer's CRC-32 proves it"},
         {Part("a", RecoveryFate::kMissing), "  missing   shown"},
         {Part("a", RecoveryFate::kLeftOut), "  left out  shown"},
     };
@@ -67,6 +82,10 @@ TEST(RecoveryLines, SentenceWithoutLossesSaysSo) {
     report.parts.push_back(Part("ppt/media/a.png", RecoveryFate::kCut));
     report.parts.push_back(Part("ppt/slides/slide2.xml", RecoveryFate::kClosed));
     EXPECT_EQ(RecoverySentence(report), "Every part was recovered, 2 of them in part");
+    report.restoredLineEndings = true;
+    EXPECT_EQ(RecoverySentence(report),
+              "Restored from a line-ending conversion; every part was recovered, 2 of them in "
+              "part");
 }
 
 TEST(RecoveryLines, SentenceOfAPackageWithoutSlidesCountsParts) {

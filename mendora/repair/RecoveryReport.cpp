@@ -48,6 +48,8 @@ std::set<std::string> RewrittenParts(const RepairOutcome& outcome) {
 void TakeSizes(const SalvageNote& note, PartRecovery* part) {
     part->noted = true;
     part->kept = note.kept;
+    part->pastGap = note.state == SalvageNote::kPastGap;
+    part->after = note.after;
     // A streamed entry declares no size: the salvage records what it decoded
     // as both, and "all of it kept" would be a lie.
     const bool sizeKnown = note.state != SalvageNote::kCut || note.declared > note.kept;
@@ -59,7 +61,8 @@ PartRecovery PackedPart(const std::string& name, const SalvageRecord& record,
                         const SalvageNote* note, bool mended, bool rebuilt, bool rewritten) {
     PartRecovery part;
     part.name = name;
-    if (note != nullptr && (note->state == SalvageNote::kCut || note->state == SalvageNote::kCrc)) {
+    if (note != nullptr && (note->state == SalvageNote::kCut || note->state == SalvageNote::kCrc ||
+                            note->state == SalvageNote::kPastGap)) {
         TakeSizes(*note, &part);
     }
     if (rebuilt) {
@@ -74,8 +77,13 @@ PartRecovery PackedPart(const std::string& name, const SalvageRecord& record,
                                    : "the salvage's record is missing";
     } else if (note->state == SalvageNote::kCut) {
         part.fate = RecoveryFate::kCut;
-    } else if (note->state == SalvageNote::kCrc) {
+    } else if (note->state == SalvageNote::kCrc || note->state == SalvageNote::kPastGap) {
+        // Past a gap the part holds zeros where the damage was: a media or
+        // other binary part keeps them (an XML part is mended above).
         part.fate = RecoveryFate::kDamaged;
+    } else if (note->state == SalvageNote::kRepaired && !rewritten) {
+        part.fate = RecoveryFate::kRepaired;
+        part.writerCrc = note->crc;
     } else if (!rewritten) {
         part.writerCrc = note->crc;
     }
@@ -130,6 +138,8 @@ const char* RecoveryFateName(RecoveryFate fate) {
             return "missing";
         case RecoveryFate::kRebuilt:
             return "rebuilt";
+        case RecoveryFate::kRepaired:
+            return "repaired";
         case RecoveryFate::kUnverified:
             return "unverified";
     }
@@ -204,6 +214,7 @@ RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
         ApplyBookkeeping(*report, &it->second);
     }
     RecoveryReport report;
+    report.restoredLineEndings = record.restoredLineEndings;
     report.parts.reserve(byName.size());
     for (auto& [name, part] : byName) {
         report.parts.push_back(std::move(part));

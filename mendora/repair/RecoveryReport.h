@@ -20,6 +20,9 @@ enum class RecoveryFate : uint8_t {
     kLeftOut,  // not in the repaired package; `reason` says why
     kMissing,  // a relationship or the package's directory named it, but the salvage found none
     kRebuilt,  // lost or unusable, and written afresh by the repair
+    // Its data was damaged, and the one changed byte whose undoing gives its
+    // writer's CRC-32 and size was found: the part is its writer's again.
+    kRepaired,
     // In the copy, but nothing proves it is its writer's bytes: the salvage's
     // record was not there to say so.
     kUnverified,
@@ -27,7 +30,7 @@ enum class RecoveryFate : uint8_t {
 inline constexpr size_t kRecoveryFates = size_t(RecoveryFate::kUnverified) + 1;
 
 // The report's word for a fate ("whole", "cut", "damaged", "closed",
-// "left out", "missing", "rebuilt", "unverified").
+// "left out", "missing", "rebuilt", "repaired", "unverified").
 const char* RecoveryFateName(RecoveryFate fate);
 
 struct PartRecovery {
@@ -48,6 +51,10 @@ struct PartRecovery {
     // The CRC-32 the copy must hold for the part to be called whole: its
     // writer's, for a part the repair did not rewrite.
     std::optional<uint32_t> writerCrc = {};
+    // Decoded again past damage: `kept` bytes before the gap, `after` bytes
+    // proven after it, the rest of `declared` lost (zeros in the part).
+    bool pastGap = false;
+    uint64_t after = 0;
 };
 
 struct RecoveryTotals {
@@ -58,6 +65,9 @@ struct RecoveryTotals {
 
 struct RecoveryReport {
     std::vector<PartRecovery> parts;  // by name, in byte order
+    // The package was restored from a line-ending conversion before its parts
+    // were salvaged.
+    bool restoredLineEndings = false;
     RecoveryTotals Totals() const;
 };
 

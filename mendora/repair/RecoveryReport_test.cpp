@@ -5,6 +5,7 @@
 
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
+#include "plexarc/testing/DocumentText.h"
 #include "plexarc/testing/ZipBytes.h"
 #include "testing/DamagedDeck.h"
 #include "testing/Workspace.h"
@@ -177,6 +178,82 @@ TEST(RecoveryReport, EveryLossTheRecordTellsIsReported) {
         EXPECT_EQ(FateOf(report, e.name, &reason), e.fate);
         EXPECT_NE(reason.find(e.reason), std::string::npos) << reason;
     }
+}
+
+// Damage inside deflated parts: a zeroed block in a media part leaves the
+// tail decoded past it (damaged, with the bytes before, lost and after); in
+// an XML part the mend keeps what stands before it (closed); one changed
+// byte the writer's CRC proves undone comes back as its writer's (repaired).
+TEST(RecoveryReport, PartsRecoveredPastDamageOrRepaired) {
+    const std::string text = plexarc::testing::DocumentText(1200);
+    const std::string packed = plexarc::testing::Deflate(text);
+    std::string zeroed = packed;
+    std::fill_n(zeroed.begin() + long(packed.size() / 3), 4096, '\0');
+    const std::string changed = plexarc::testing::ChangeOneByte(packed, text.size());
+    ASSERT_TRUE(changed != packed) << "no change of one byte that zlib fails on";
+    ZipBytes zip;
+    zip.File("_rels/.rels", testing::kDeckRootRels);
+    zip.File("ppt/presentation.xml",
+             "<p:presentation "
+             "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>");
+    zip.File("ppt/media/image1.bin", text).Data(zeroed);
+    zip.File("ppt/notes.xml", text).Data(zeroed);
+    zip.File("ppt/media/image2.bin", text).Data(changed);
+    Workspace ws;
+    const auto file = testing::SalvageAndRepair(ws, zip.Bytes());
+    ASSERT_NE(file, nullptr);
+    const RecoveryReport report = BuildRecoveryReport(*file);
+    EXPECT_EQ(FateOf(report, "ppt/media/image1.bin"), "damaged");
+    EXPECT_EQ(FateOf(report, "ppt/notes.xml"), "closed");
+    EXPECT_EQ(FateOf(report, "ppt/media/image2.bin"), "repaired");
+    EXPECT_EQ(ws.Read("ppt/media/image2.bin"), text);
+    for (const PartRecovery& part : report.parts) {
+        if (part.name == "ppt/media/image1.bin" || part.name == "ppt/notes.xml") {
+            SCOPED_TRACE(part.name);
+            EXPECT_TRUE(part.pastGap);
+            EXPECT_GT(part.kept, 0u);
+            EXPECT_GT(part.after, 0u);
+            EXPECT_EQ(part.declared, text.size());
+        }
+    }
+    // The XML part is mended to what stands before the gap, closed.
+    const std::string notes = ws.Read("ppt/notes.xml");
+    EXPECT_TRUE(notes.ends_with("</w:body></w:document>")) << notes.substr(notes.size() - 200);
+    EXPECT_GT(notes.size(), 1000u);
+    EXPECT_EQ(notes.find('\0'), std::string::npos);
+    const std::string media = ws.Read("ppt/media/image1.bin");
+    ASSERT_EQ(media.size(), text.size());
+    for (size_t i = 0; i < media.size(); ++i) {
+        if (media[i] != '\0') {
+            ASSERT_EQ(media[i], text[i]) << "a byte not the writer's kept at " << i;
+        }
+    }
+}
+
+// A package sent as text (every line feed written as CR LF) is restored and
+// its parts salvaged whole; the report says it was restored, and the repair
+// does not take it for a sound package.
+TEST(RecoveryReport, PackageRestoredFromALineEndingConversion) {
+    const std::string text = plexarc::testing::DocumentText(200);
+    ZipBytes zip;
+    zip.File("_rels/.rels", testing::kDeckRootRels);
+    zip.File("ppt/presentation.xml",
+             "<p:presentation "
+             "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>\n");
+    zip.File("ppt/notes.xml", text + "\n");
+    std::string converted;
+    for (const char c : zip.Bytes()) {
+        converted += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    Workspace ws;
+    const auto file = testing::SalvageAndRepair(ws, converted);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->outcome.salvage.restoredLineEndings);
+    EXPECT_TRUE(file->outcome.salvage.Damaged());
+    const RecoveryReport report = BuildRecoveryReport(*file);
+    EXPECT_TRUE(report.restoredLineEndings);
+    EXPECT_EQ(FateOf(report, "ppt/notes.xml"), "whole");
+    EXPECT_EQ(ws.Read("ppt/notes.xml"), text + "\n");
 }
 
 // Without the salvage's record nothing is proved whole.

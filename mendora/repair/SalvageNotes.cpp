@@ -28,6 +28,8 @@ constexpr StateWord kStates[] = {
     {"budget", SalvageNote::kBudget, "it needed more folders than a package may make"},
     {"reserved", SalvageNote::kReserved, "its name is reserved for the salvage's record"},
     {"absent", SalvageNote::kAbsent, ""},
+    {"repaired", SalvageNote::kRepaired, ""},
+    {"gap", SalvageNote::kPastGap, ""},
 };
 
 int HexDigit(char c) {
@@ -126,8 +128,17 @@ bool ParseLine(std::string_view line, std::string* name, SalvageNote* note) {
     }
     const StateWord* state = FindState(fields[0]);
     const size_t slash = fields[1].find('/');
+    // Past a gap, KEPT is "BEFORE+AFTER".
+    const size_t plus = state != nullptr && state->state == SalvageNote::kPastGap
+                            ? fields[1].find('+')
+                            : std::string_view::npos;
+    if (plus != std::string_view::npos &&
+        (plus > slash || !ParseSize(fields[1].substr(plus + 1, slash - plus - 1), &note->after))) {
+        return false;
+    }
     if (state == nullptr || slash == std::string_view::npos ||
-        !ParseSize(fields[1].substr(0, slash), &note->kept) ||
+        (state->state == SalvageNote::kPastGap && plus == std::string_view::npos) ||
+        !ParseSize(fields[1].substr(0, std::min(slash, plus)), &note->kept) ||
         !ParseSize(fields[1].substr(slash + 1), &note->declared) ||
         !ParseCrc(fields[2], &note->crc) || !Unescape(fields[3], name)) {
         return false;
@@ -153,7 +164,7 @@ const SalvageNote* SalvageRecord::Find(const std::u16string& name) const {
 }
 
 bool SalvageRecord::Damaged() const {
-    if (!found || !endFound) {
+    if (!found || !endFound || restoredLineEndings) {
         return true;
     }
     for (const auto& [name, note] : notes) {
@@ -187,6 +198,10 @@ SalvageRecord ReadSalvageRecord(const std::u16string& workDir) {
         at = end + 1;
         if (line == "end found" || line == "end missing") {
             record.endFound = line == "end found";
+            continue;
+        }
+        if (line == "restored crlf") {
+            record.restoredLineEndings = true;
             continue;
         }
         std::string name;

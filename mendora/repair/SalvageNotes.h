@@ -26,13 +26,19 @@ struct SalvageNote {
         kBudget,    // past the folder budget: not written
         kReserved,  // its name is the record's own: not written
         kAbsent,    // the central directory lists it, the salvage found nothing
+        kRepaired,  // its data was damaged; one changed byte, undone, gives the writer's CRC
+        kPastGap,   // decoded before its damage and past it: `kept` bytes, a gap, `after` bytes
     } state = kWhole;
     uint64_t kept = 0;            // bytes really decoded, before the salvage's zeros
     uint64_t declared = 0;        // the size its header (or the directory) declares
     std::optional<uint32_t> crc;  // the writer's CRC-32, when known
+    uint64_t after = 0;           // past a gap: the bytes proven after it (zeros in the gap)
 
-    // The salvage wrote a file for it (whole, cut or crc).
-    bool Written() const { return state == kWhole || state == kCut || state == kCrc; }
+    // The salvage wrote a file for it.
+    bool Written() const {
+        return state == kWhole || state == kCut || state == kCrc || state == kRepaired ||
+               state == kPastGap;
+    }
 };
 
 // The record's word for a state that writes nothing ("name-cut", "outside",
@@ -43,14 +49,18 @@ const char* NotWrittenReason(SalvageNote::State state);
 struct SalvageRecord {
     bool found = false;     // a record this reader understands was there
     bool endFound = false;  // the package's end (its central directory) was read
+    // The package had gone through a transfer that wrote every 0A as 0D 0A,
+    // and was salvaged with that undone: its file is not its writer's.
+    bool restoredLineEndings = false;
     // By entry name relative to the workspace, decoded as ScanFolder decodes
     // names (bytes that are not UTF-8 as U+DC80 + byte).
     std::unordered_map<std::u16string, SalvageNote> notes;
 
     const SalvageNote* Find(const std::u16string& name) const;
     // Whether the package came through the salvage other than whole: no
-    // record (nothing can be proved), its end missing, or an entry in any
-    // state but whole. A package found whole keeps what its writer left.
+    // record (nothing can be proved), its end missing, its line endings
+    // restored, or an entry in any state but whole. A package found whole keeps what its writer
+    // left.
     bool Damaged() const;
 };
 

@@ -32,6 +32,10 @@ TEST(SalvageRecord, EveryStateItsSizesCrcAndEscapedName) {
                                       "budget 0/9 - a/b/c.xml\n"
                                       "reserved 0/9 - .plexarc-salvage\n"
                                       "absent 0/812 ffffffff ppt/slides/slide2.xml\n"
+                                      "repaired 700/700 01020304 word/document.xml\n"
+                                      "gap 100+250/400 0a0b0c0d ppt/media/image3.png\n"
+                                      "gap 100/400 0a0b0c0d ppt/gap-without-after.xml\n"
+                                      "gap 100+x/400 0a0b0c0d ppt/gap-bad-after.xml\n"
                                       "%FF-not-utf8 0/0 - x\n"
                                       "resync 10/10 - ppt/later-state.xml\n"
                                       "whole 1/1 xyz ppt/bad-crc.xml\n"
@@ -44,6 +48,7 @@ TEST(SalvageRecord, EveryStateItsSizesCrcAndEscapedName) {
         SalvageNote::State state;
         uint64_t kept, declared;
         std::optional<uint32_t> crc;
+        uint64_t after = 0;
     } expected[] = {
         {u"ppt/slides/slide1.xml", SalvageNote::kWhole, 12, 12, 0x0a1b2c3d},
         {u"ppt/media/image 1.png", SalvageNote::kCut, 3000, 4000, std::nullopt},
@@ -56,6 +61,8 @@ TEST(SalvageRecord, EveryStateItsSizesCrcAndEscapedName) {
         {u"a/b/c.xml", SalvageNote::kBudget, 0, 9, std::nullopt},
         {u".plexarc-salvage", SalvageNote::kReserved, 0, 9, std::nullopt},
         {u"ppt/slides/slide2.xml", SalvageNote::kAbsent, 0, 812, 0xffffffff},
+        {u"word/document.xml", SalvageNote::kRepaired, 700, 700, 0x01020304},
+        {u"ppt/media/image3.png", SalvageNote::kPastGap, 100, 400, 0x0a0b0c0d, 250},
     };
     EXPECT_EQ(record.notes.size(), std::size(expected)) << "unknown states and bad lines skipped";
     for (const auto& e : expected) {
@@ -66,6 +73,10 @@ TEST(SalvageRecord, EveryStateItsSizesCrcAndEscapedName) {
         EXPECT_EQ(note->kept, e.kept);
         EXPECT_EQ(note->declared, e.declared);
         EXPECT_EQ(note->crc, e.crc);
+        EXPECT_EQ(note->after, e.after);
+        if (e.state == SalvageNote::kRepaired || e.state == SalvageNote::kPastGap) {
+            EXPECT_TRUE(note->Written()) << "the salvage wrote a file for it";
+        }
     }
 }
 

@@ -83,6 +83,11 @@ extern "C" {
  *     end found  (or: end missing)      the end of central directory record
  *                                       (with its ZIP64 record) was found and
  *                                       the directory read where it says
+ *     restored crlf                     (only when it is so) the file had gone
+ *                                       through a transfer that wrote every
+ *                                       0A as 0D 0A; the entries were salvaged
+ *                                       from it with that undone, which put
+ *                                       the directory where the end says
  *     STATE KEPT/DECLARED CRC NAME      one line per entry name met, and per
  *                                       name the directory lists that was not
  *                                       found; folder entries are not listed
@@ -93,7 +98,8 @@ extern "C" {
  *               to be found, its deflate stream ended (CRC then "-")
  *     cut       its data ran out or its deflate stream broke: KEPT bytes
  *               decoded, then zeros up to DECLARED (as far as the write cap
- *               allows)
+ *               allows); of a damaged deflated entry, only the bytes decoded
+ *               before the damage are kept
  *     crc       every declared byte decoded, but their CRC-32 is not the writer's
  *     name-cut  its name runs past the end of the file: nothing written
  *     outside   its name would land outside destDir: not written
@@ -103,6 +109,15 @@ extern "C" {
  *     reserved  its name is the record's own, or lies below it: not written
  *     absent    the central directory lists it, but no local header of it was
  *               found (KEPT 0, DECLARED and CRC the directory's)
+ *     repaired  its deflated data was damaged, and one changed byte was found
+ *               whose undoing gives every declared byte and the writer's
+ *               CRC-32: the file is the writer's (KEPT is DECLARED)
+ *     gap       its deflated data was damaged and decoded again past the
+ *               damage: KEPT is written "BEFORE+AFTER", the bytes decoded
+ *               before the damage and those proven after it; the file holds
+ *               DECLARED bytes, the tail placed where its writer had it, and
+ *               zeros for every byte the damage took or that was copied from
+ *               those (DECLARED - BEFORE - AFTER of them)
  * Readers skip lines whose state they do not know. KEPT and DECLARED are
  * decimal, 64-bit; for whole entries both are the size, for an entry whose
  * writer gave no size DECLARED is KEPT. CRC is the writer's CRC-32 as 8

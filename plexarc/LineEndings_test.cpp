@@ -1,0 +1,81 @@
+// LineEndings_test.cpp -- a package sent as text comes back entry by entry; one that was not is
+// left alone
+#include "LineEndings.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "testing/DocumentText.h"
+#include "testing/SalvageFixture.h"
+#include "testing/ZipBytes.h"
+
+namespace plexarc {
+namespace {
+
+using testing::ZipBytes;
+
+class LineEndings : public testing::SalvageFixture {};
+
+std::string ToCrlf(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        if (c == '\n') {
+            out += '\r';
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Parts with line feeds of their own, lone and after CR, stored and deflated.
+ZipBytes Package() {
+    ZipBytes zip;
+    zip.File("[Content_Types].xml", "<Types>\n</Types>\r\n");
+    zip.File("word/document.xml", testing::DocumentText(300) + "\n\r\n\n");
+    zip.File("word/media/image1.bin", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(900, '\n'))
+        .Stored();
+    zip.File("notes.txt", "one\r\ntwo\nthree\r\n").Stored();
+    return zip;
+}
+
+TEST_F(LineEndings, ConvertedPackageComesBackWhole) {
+    const std::string sound = Package().Bytes();
+    const std::string converted = ToCrlf(sound);
+    ASSERT_NE(converted.size(), sound.size());
+    ASSERT_TRUE(Salvage(converted));
+    EXPECT_NE(RecordText().find("\nrestored crlf\n"), std::string::npos) << RecordText();
+    EXPECT_EQ(RecordLines("whole"), 4u) << RecordText();
+    EXPECT_EQ(Extracted("word/document.xml"), testing::DocumentText(300) + "\n\r\n\n");
+    EXPECT_EQ(Extracted("notes.txt"), "one\r\ntwo\nthree\r\n");
+}
+
+// A package whose directory is where its end says is never restored, even
+// when every line feed in it follows a CR; nor is one that merely lost its
+// end, when its bytes hold lone line feeds.
+TEST_F(LineEndings, OtherPackagesAreLeftAsTheyAre) {
+    ZipBytes crlfOnly;
+    for (int i = 0; i < 12; ++i) {
+        crlfOnly.File("part" + std::to_string(i) + ".txt", "line\r\nline\r\n").Stored();
+    }
+    const std::string cut = Package().Bytes(ZipBytes::kNoDirectory);
+    for (const std::string& bytes : {crlfOnly.Bytes(), cut}) {
+        ASSERT_TRUE(Salvage(bytes));
+        EXPECT_EQ(RecordText().find("restored"), std::string::npos) << RecordText();
+    }
+    EXPECT_EQ(RecordLines("whole"), 4u) << "the cut package's entries are whole as they are";
+}
+
+TEST(UndoCrlf, WritesEveryCrLfBackAsLf) {
+    const std::string converted = "PK\3\4\r\n\r\r\nx\r\r";
+    platform::testing::ScratchFolder dir;
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "in", converted));
+    const platform::UniqueFd in = platform::OpenRegularFile(dir / "in");
+    const std::string outPath = dir / "out";
+    platform::UniqueFd out(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    EXPECT_EQ(UndoCrlf(in.Get(), converted.size(), out.Get()), 10u);
+    EXPECT_EQ(platform::ReadWholeFile(outPath), std::string("PK\3\4\n\r\nx\r\r"));
+    EXPECT_FALSE(LooksConvertedToCrlf(in.Get(), converted.size())) << "too few pairs to tell";
+}
+
+}  // namespace
+}  // namespace plexarc

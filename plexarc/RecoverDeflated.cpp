@@ -1,0 +1,435 @@
+// RecoverDeflated.cpp -- locate the damage in a deflate stream, try it as one changed byte, else
+// decode on past it
+//
+// The steps, each run only when the one before it did not settle the entry:
+//  1. Decode the whole stream, keeping a checkpoint every few symbols.
+//  2. Where the data holds a run of zeros no writer makes, the damage is that
+//     run. Else, where the decoder failed, try each byte just before the
+//     failure with each other value: a trial that decodes to the writer's
+//     size and CRC-32 is the repair, proven.
+//  3. Keep only what was decoded from bits before the damage.
+//  4. Past the damage, start a decoder at each bit that may begin a symbol,
+//     on the codes of the block the damage fell in. The paths they take
+//     merge; the earliest bit all of them pass through is a symbol
+//     boundary of the writer's stream. From there decode to the end: its
+//     length places the tail, since the entry's size is known, and with the
+//     tail placed its back-references reach the known bytes before the gap.
+//     Bytes copied from the gap stay unknown and are zeroed.
+#include "RecoverDeflated.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "MarkingInflater.h"
+
+namespace plexarc {
+namespace {
+
+constexpr uint64_t kCheckpointSymbols = 64;
+// The most bits one symbol takes (literal/length code, its extra bits, a
+// distance code and its extra bits): one decoder started at each bit of a
+// span this long after the damage starts on a true symbol boundary.
+constexpr uint64_t kSymbolSpan = 15 + 5 + 15 + 13;
+constexpr uint64_t kConvergeSymbols = 1024;
+constexpr uint64_t kZeroRunBytes = 64;
+// Block headers past the damage whose tails are decoded to the end: each
+// costs a pass over the rest of the entry.
+constexpr int kHeaderTails = 8;
+constexpr uint64_t kHeaderSearchCost = 16;
+// Where the decoder failed with no other sign of the damage, the bits this
+// far before the failure are taken as damaged too: a wrong code sends the
+// decoder astray well before it meets a code it cannot decode.
+constexpr uint64_t kFailureMarginBits = 2048 * 8;
+
+struct Checkpoint {
+    InflateState state;
+    size_t outSize;
+    uint32_t crc;  // of the output before outSize
+};
+
+struct FullDecode {
+    InflateStop stop;
+    uint64_t failBit;
+    bool failedInHeader;
+    InflateState atFailure;  // the state the decoder stopped in
+    std::vector<Checkpoint> checkpoints;
+    MarkedOutput out;
+};
+
+uint32_t Crc(const unsigned char* data, size_t length, uint32_t crc = 0) {
+    return uint32_t(crc32_z(crc, data, length));
+}
+
+FullDecode DecodeWithCheckpoints(std::span<const unsigned char> data, uint64_t declared) {
+    FullDecode d{InflateStop::kEnded, 0, false, {}, {}, {}};
+    InflateState state;
+    uint32_t crc = 0;
+    InflateLimits limits{.maxOutput = declared + 1, .maxSymbols = kCheckpointSymbols};
+    for (;;) {
+        const size_t before = d.checkpoints.empty() ? 0 : d.checkpoints.back().outSize;
+        crc = Crc(d.out.bytes.data() + before, d.out.size() - before, crc);
+        d.checkpoints.push_back({state, d.out.size(), crc});
+        d.stop = Inflate(data, state, d.out, limits);
+        if (d.stop != InflateStop::kSymbols) {
+            break;
+        }
+    }
+    d.failBit = state.bit;
+    d.failedInHeader = state.phase == InflateState::kHeader;
+    d.atFailure = state;
+    return d;
+}
+
+bool Proven(const MarkedOutput& out, uint64_t declared, uint32_t crc, const Checkpoint& from) {
+    return out.size() == declared &&
+           Crc(out.bytes.data() + from.outSize, out.size() - from.outSize, from.crc) == crc;
+}
+
+// The writer's path past a failure, as the resynchronised decoders found it:
+// the bit it starts at and the bytes it decodes to the stream's end.
+struct TailPath {
+    uint64_t start = 0;
+    uint64_t length = 0;
+};
+
+// One trial of a changed byte, decoded from `from` on. With the writer's path
+// past the failure known, the trial's bytes are decoded to the end (and their
+// CRC taken) only when it reaches that path's start with the size that makes
+// the entry's whole: a wrong trial costs the few bits up to there.
+bool Trial(std::span<const unsigned char> data, const Checkpoint& from, const TailPath* tail,
+           uint64_t declared, uint32_t crc, MarkedOutput& out, uint64_t* used) {
+    InflateState state = from.state;
+    out.Truncate(from.outSize);
+    if (tail != nullptr) {
+        const InflateStop stop =
+            Inflate(data, state, out, {.maxOutput = declared + 1, .stopBit = tail->start});
+        *used = state.bit - from.state.bit + (out.size() - from.outSize);
+        if (stop == InflateStop::kEnded) {
+            return Proven(out, declared, crc, from);
+        }
+        if (stop != InflateStop::kStopBit || state.bit != tail->start ||
+            state.phase != InflateState::kHuffman || out.size() + tail->length != declared) {
+            return false;
+        }
+    }
+    const InflateStop stop = Inflate(data, state, out, {.maxOutput = declared + 1});
+    *used = state.bit - from.state.bit + (out.size() - from.outSize);
+    return stop == InflateStop::kEnded && Proven(out, declared, crc, from);
+}
+
+// Step 2: every value of every byte in the window before the failure, within
+// a budget of decoded bits; the bytes proven, if a trial gives them.
+bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, uint64_t declared,
+                     uint32_t crc, const RecoveryLimits& limits, const TailPath* tail,
+                     std::vector<unsigned char>* fixed) {
+    std::vector<unsigned char> data(compressed.begin(), compressed.end());
+    // The changed byte lies before the failure, or inside the symbol that
+    // failed; inside a block header that failed, anywhere in the header.
+    const uint64_t failByte = d.failBit / 8;
+    const uint64_t reach = d.failedInHeader ? limits.trialWindow : kSymbolSpan / 8 + 1;
+    const uint64_t lastByte = std::min<uint64_t>(failByte + reach, data.size() - 1);
+    const uint64_t firstByte = failByte > limits.trialWindow ? failByte - limits.trialWindow : 0;
+    // A trial costs the bits it decodes and the bytes it writes (a long match
+    // writes 258 of them from a few bits).
+    uint64_t budget =
+        limits.trialBitsPerInputBit * (data.size() * 8 + declared) + (uint64_t(1) << 23);
+    size_t cp = d.checkpoints.size() - 1;
+    for (uint64_t p = lastByte + 1; p-- > firstByte;) {
+        while (cp > 0 && d.checkpoints[cp].state.bit > p * 8) {
+            --cp;
+        }
+        const Checkpoint& from = d.checkpoints[cp];
+        const unsigned char original = data[size_t(p)];
+        for (int v = 0; v < 256; ++v) {
+            if (v == original) {
+                continue;
+            }
+            data[size_t(p)] = uint8_t(v);
+            uint64_t used = 0;
+            if (Trial(data, from, tail, declared, crc, d.out, &used)) {
+                *fixed = std::move(d.out.bytes);
+                return true;
+            }
+            if (used >= budget) {
+                return false;
+            }
+            budget -= used;
+        }
+        data[size_t(p)] = original;
+    }
+    return false;
+}
+
+// Step 3: the output of every symbol that ends before `damageBit`, and the
+// state after the last of them.
+MarkedOutput DecodePrefix(std::span<const unsigned char> data, uint64_t damageBit,
+                          uint64_t declared, InflateState* state) {
+    MarkedOutput out;
+    Inflate(data, *state, out, {.maxOutput = declared, .stopBit = damageBit});
+    return out;
+}
+
+// Step 4: the earliest bit that every decoder started past the damage passes
+// through (one of them started on the writer's symbol boundary, and a path
+// that fails is not the writer's).
+std::optional<uint64_t> FindResyncBit(std::span<const unsigned char> data, uint64_t damageEnd,
+                                      const InflateState& block) {
+    std::vector<uint64_t> starts;
+    MarkedOutput scratch;
+    size_t paths = 0;
+    for (uint64_t k = 0; k < kSymbolSpan && damageEnd + k < data.size() * 8; ++k) {
+        std::vector<uint64_t> path;
+        InflateState state = StateInBlock(damageEnd + k, block.codes, block.last);
+        scratch.Truncate(0);
+        const InflateStop stop = Inflate(data, state, scratch,
+                                         {.maxOutput = 1 << 20,
+                                          .maxSymbols = kConvergeSymbols,
+                                          .unknownHistory = true,
+                                          .symbolStarts = &path});
+        if (stop == InflateStop::kBadData || path.empty()) {
+            continue;  // a path that fails is not the writer's
+        }
+        ++paths;
+        starts.insert(starts.end(), path.begin(), path.end());
+    }
+    if (paths == 0) {
+        return std::nullopt;
+    }
+    std::sort(starts.begin(), starts.end());
+    uint64_t best = 0;
+    size_t bestCount = 0;
+    for (size_t i = 0; i < starts.size();) {
+        size_t j = i;
+        while (j < starts.size() && starts[j] == starts[i]) {
+            ++j;
+        }
+        if (j - i > bestCount) {
+            bestCount = j - i;
+            best = starts[i];
+        }
+        i = j;
+    }
+    // Paths that have not met the others by the end of the window leave the
+    // writer's path in doubt: a tail placed from the wrong one would put its
+    // bytes a few places off.
+    if (bestCount != paths) {
+        return std::nullopt;
+    }
+    return best;
+}
+
+// Decodes from `from` to the stream's end after `out` (the bytes before the
+// damage) and a gap that makes the whole `declared` long. False when the tail
+// does not decode to the stream's end right at the end of the data, or does
+// not fit.
+bool DecodeTail(std::span<const unsigned char> data, const InflateState& from, uint64_t declared,
+                MarkedOutput* out) {
+    const size_t before = out->size();
+    MarkedOutput measured;
+    InflateState state = from;
+    if (Inflate(data, state, measured,
+                {.maxOutput = declared - before + 1, .unknownHistory = true}) !=
+            InflateStop::kEnded ||
+        measured.size() > declared - before || (state.bit + 7) / 8 != data.size()) {
+        return false;
+    }
+    out->AppendUnknown(size_t(declared - before - measured.size()));
+    state = from;
+    return Inflate(data, state, *out, {.maxOutput = declared + 1}) == InflateStop::kEnded &&
+           out->size() == declared;
+}
+
+// A dynamic block header at `bit` whose block then decodes for a while (or
+// to its end) without a fault. `cost` grows by the bits decoded.
+bool IsBlockStart(std::span<const unsigned char> data, uint64_t bit, InflateState* found,
+                  uint64_t* cost) {
+    const uint64_t byte = bit / 8;
+    const unsigned first =
+        data[size_t(byte)] | (byte + 1 < data.size() ? data[size_t(byte + 1)] << 8 : 0);
+    const unsigned head = first >> (bit % 8);
+    // BTYPE 10, then HLIT at most 29 (the cheap filter before a full read).
+    if (((head >> 1) & 3) != 2 || ((head >> 3) & 31) > 29) {
+        return false;
+    }
+    InflateState state;
+    state.bit = bit;
+    MarkedOutput scratch;
+    const InflateStop stop = Inflate(
+        data, state, scratch, {.maxOutput = 1 << 16, .maxSymbols = 256, .unknownHistory = true});
+    *cost += kSymbolSpan + state.bit - bit + scratch.size();  // a header read costs too
+    if (stop == InflateStop::kBadData || stop == InflateStop::kInputEnd) {
+        return false;
+    }
+    *found = InflateState{};
+    found->bit = bit;
+    return true;
+}
+
+// Where a resynchronised decoder past `failBit` finds the writer's path, and
+// how many bytes that path decodes to the end; nullopt when none is found.
+std::optional<TailPath> TailAfter(std::span<const unsigned char> data, const InflateState& block,
+                                  uint64_t failBit, uint64_t declared) {
+    if (block.phase != InflateState::kHuffman) {
+        return std::nullopt;
+    }
+    const std::optional<uint64_t> resync = FindResyncBit(data, failBit, block);
+    if (!resync) {
+        return std::nullopt;
+    }
+    MarkedOutput measured;
+    InflateState state = StateInBlock(*resync, block.codes, block.last);
+    if (Inflate(data, state, measured, {.maxOutput = declared + 1, .unknownHistory = true}) !=
+            InflateStop::kEnded ||
+        measured.size() > declared || (state.bit + 7) / 8 != data.size()) {
+        return std::nullopt;
+    }
+    return TailPath{*resync, measured.size()};
+}
+
+void KeepPastGap(MarkedOutput&& out, RecoveredEntry* r) {
+    for (size_t i = size_t(r->before); i < out.size(); ++i) {
+        if (out.Known(i)) {
+            ++r->after;
+        } else {
+            out.bytes[i] = 0;
+        }
+    }
+    r->bytes = std::move(out.bytes);
+    r->outcome = RecoveredEntry::kPastGap;
+}
+
+// Inside the block the damage fell in, then at each later block header, up
+// to kHeaderTails of them: the first start whose tail decodes to the end.
+// Where the block a decoder started at `from` ends (its end-of-block code,
+// read on the block's codes); the end of the data when it does not.
+uint64_t BlockEnd(std::span<const unsigned char> data, const InflateState& from,
+                  uint64_t declared) {
+    InflateState state = from;
+    MarkedOutput scratch;
+    while (state.phase == InflateState::kHuffman) {
+        scratch.Truncate(0);
+        const InflateStop stop =
+            Inflate(data, state, scratch,
+                    {.maxOutput = declared + 1, .maxSymbols = 4096, .unknownHistory = true});
+        if (state.phase != InflateState::kHuffman) {
+            return state.bit;
+        }
+        if (stop != InflateStop::kSymbols) {
+            break;
+        }
+    }
+    return data.size() * 8;
+}
+
+// A tail from the first block header in [from, to) whose block and those after
+// it decode to the stream's end, within the search's budget.
+bool TailFromHeader(std::span<const unsigned char> data, uint64_t from, uint64_t to,
+                    uint64_t declared, MarkedOutput* out) {
+    const size_t before = out->size();
+    // Data made of near-headers cannot make the search cost more than a
+    // fixed multiple of the entry's size.
+    const uint64_t budget = kHeaderSearchCost * (data.size() * 8 + declared) + (1u << 20);
+    uint64_t cost = 0;
+    int tails = 0;
+    for (uint64_t bit = from; bit + 17 < std::min<uint64_t>(to, data.size() * 8) &&
+                              tails < kHeaderTails && cost < budget;
+         ++bit) {
+        InflateState header;
+        if (!IsBlockStart(data, bit, &header, &cost)) {
+            continue;
+        }
+        ++tails;
+        if (DecodeTail(data, header, declared, out)) {
+            return true;
+        }
+        out->Truncate(before);
+    }
+    return false;
+}
+
+// Inside the block the damage fell in, then at a later block header. A path
+// on the damaged block's codes may also run, wrongly, through a block whose
+// header the damage did not take, and meet the writer's path at that block's
+// end: a header found before the path's first block end is taken first.
+bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
+                      const InflateState& atDamage, uint64_t declared, MarkedOutput* out) {
+    const size_t before = out->size();
+    std::optional<InflateState> inBlock;
+    if (atDamage.phase == InflateState::kHuffman) {
+        if (const std::optional<uint64_t> resync = FindResyncBit(data, damageEnd, atDamage)) {
+            inBlock = StateInBlock(*resync, atDamage.codes, atDamage.last);
+        }
+    }
+    const uint64_t searchTo = inBlock ? BlockEnd(data, *inBlock, declared) : data.size() * 8;
+    if (TailFromHeader(data, damageEnd, searchTo, declared, out)) {
+        return true;
+    }
+    if (inBlock && DecodeTail(data, *inBlock, declared, out)) {
+        return true;
+    }
+    out->Truncate(before);
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::pair<uint64_t, uint64_t>> FindZeroRun(std::span<const unsigned char> data,
+                                                         uint64_t minimum) {
+    uint64_t start = 0;
+    for (uint64_t i = 0; i <= data.size(); ++i) {
+        if (i < data.size() && data[size_t(i)] == 0) {
+            continue;
+        }
+        if (i - start >= minimum && minimum > 0) {
+            return std::pair{start, i};
+        }
+        start = i + 1;
+    }
+    return std::nullopt;
+}
+
+RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64_t declared,
+                               uint32_t crc, const RecoveryLimits& limits) {
+    RecoveredEntry r;
+    if (compressed.empty()) {
+        return r;
+    }
+    FullDecode full = DecodeWithCheckpoints(compressed, declared);
+    if (full.stop == InflateStop::kEnded && Proven(full.out, declared, crc, full.checkpoints[0])) {
+        return r;  // sound after all: the plain inflate's bytes stand
+    }
+    const auto zeros = FindZeroRun(compressed, kZeroRunBytes);
+    if (zeros) {
+        r.damageStart = zeros->first * 8;
+        r.damageEnd = zeros->second * 8;
+    } else if (const std::optional<TailPath> tail =
+                   TailAfter(compressed, full.atFailure, full.failBit, declared);
+               FindChangedByte(compressed, full, declared, crc, limits, tail ? &*tail : nullptr,
+                               &r.bytes)) {
+        r.outcome = RecoveredEntry::kRepaired;
+        r.before = declared;
+        return r;
+    } else if (full.stop == InflateStop::kBadData || full.stop == InflateStop::kInputEnd) {
+        r.damageStart = full.failBit > kFailureMarginBits ? full.failBit - kFailureMarginBits : 0;
+        r.damageEnd = full.failBit;
+    } else {
+        // The stream decoded to its end, but not to the writer's bytes, and
+        // nothing shows where they differ: what the inflate gave stands.
+        return r;
+    }
+    full = {};
+    InflateState state;
+    MarkedOutput out = DecodePrefix(compressed, r.damageStart, declared, &state);
+    r.before = out.size();
+    r.outcome = RecoveredEntry::kPrefix;
+    if (DecodePastDamage(compressed, r.damageEnd, state, declared, &out)) {
+        KeepPastGap(std::move(out), &r);
+        return r;
+    }
+    out.Truncate(size_t(r.before));
+    r.bytes = std::move(out.bytes);
+    return r;
+}
+
+}  // namespace plexarc

@@ -1,0 +1,179 @@
+// RecoverDeflated_test.cpp -- the marking inflater, and what a damaged deflate stream gives back
+#include "RecoverDeflated.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include "MarkingInflater.h"
+#include "testing/DocumentText.h"
+#include "testing/ZipBytes.h"
+
+namespace plexarc {
+namespace {
+
+using testing::Crc;
+using testing::Deflate;
+
+std::string Document(size_t paragraphs) {
+    return testing::DocumentText(paragraphs);
+}
+
+std::span<const unsigned char> Bytes(const std::string& s) {
+    return {reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+}
+
+std::string Inflated(const std::string& compressed, InflateStop* stop) {
+    MarkedOutput out;
+    InflateState state;
+    *stop = Inflate(Bytes(compressed), state, out);
+    for (size_t i = 0; i < out.size(); ++i) {
+        EXPECT_TRUE(out.Known(i)) << "byte " << i << " of a sound stream marked unknown";
+    }
+    return std::string(out.bytes.begin(), out.bytes.end());
+}
+
+// Streams of every block kind zlib writes: stored (level 0), fixed codes
+// (short input), dynamic codes, and several blocks.
+TEST(MarkingInflater, DecodesWhatZlibWrites) {
+    const std::string large = Document(4000);
+    for (const auto& [text, level] : std::vector<std::pair<std::string, int>>{
+             {"", 6}, {"abc", 6}, {Document(50), 0}, {Document(50), 1}, {large, 9}, {large, 0}}) {
+        InflateStop stop{};
+        EXPECT_EQ(Inflated(Deflate(text, level), &stop), text) << "level " << level;
+        EXPECT_EQ(stop, InflateStop::kEnded);
+    }
+}
+
+TEST(MarkingInflater, RefusesWhatNoStreamHolds) {
+    InflateStop stop{};
+    Inflated(std::string("\x07", 1), &stop);  // block type 3
+    EXPECT_EQ(stop, InflateStop::kBadData);
+    Inflated(Deflate(Document(20)).substr(0, 30), &stop);
+    EXPECT_EQ(stop, InflateStop::kInputEnd);
+}
+
+// A match that reaches before the start of the output copies unknown bytes;
+// one started inside a block on its codes decodes and marks them so.
+TEST(MarkingInflater, MarksCopiesFromBeforeTheStart) {
+    const std::string text = Document(100);
+    const std::string compressed = Deflate(text, 6);
+    MarkedOutput out;
+    InflateState state;
+    std::vector<uint64_t> starts;
+    Inflate(Bytes(compressed), state, out, {.maxSymbols = 400, .symbolStarts = &starts});
+    ASSERT_EQ(state.phase, InflateState::kHuffman);
+    const size_t middle = out.size();
+    MarkedOutput tail;
+    InflateState restarted = StateInBlock(state.bit, state.codes, state.last);
+    ASSERT_EQ(Inflate(Bytes(compressed), restarted, tail, {.unknownHistory = true}),
+              InflateStop::kEnded);
+    ASSERT_EQ(middle + tail.size(), text.size());
+    size_t unknown = 0;
+    for (size_t i = 0; i < tail.size(); ++i) {
+        if (tail.Known(i)) {
+            ASSERT_EQ(char(tail.bytes[i]), text[middle + i]) << "at " << i;
+        } else {
+            ++unknown;
+        }
+    }
+    EXPECT_GT(unknown, 0u);
+    EXPECT_LT(unknown, tail.size());
+}
+
+struct Damage {
+    const char* what;
+    size_t at;      // in compressed bytes, as a share of 1000 of the data
+    size_t length;  // bytes zeroed
+};
+
+// Zeroed spans inside a one-block part: the bytes before the damage come
+// back as they were, a tail past it is placed where the writer had it, and
+// no byte that is not the writer's is kept.
+TEST(RecoverDeflated, DecodesPastAZeroedSpan) {
+    const std::string text = Document(1500);
+    const std::string compressed = Deflate(text);
+    for (const Damage& d :
+         {Damage{"4 KiB at a third", 333, 4096}, Damage{"512 bytes in the middle", 500, 512},
+          Damage{"64 bytes near the end", 900, 64}}) {
+        std::string damaged = compressed;
+        const size_t start = damaged.size() * d.at / 1000;
+        std::fill_n(damaged.begin() + long(start), d.length, '\0');
+        const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+        ASSERT_EQ(r.outcome, RecoveredEntry::kPastGap) << d.what;
+        ASSERT_EQ(r.bytes.size(), text.size()) << d.what;
+        EXPECT_GT(r.before, 0u) << d.what;
+        EXPECT_GT(r.after, 0u) << d.what;
+        EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.begin() + long(r.before)),
+                  text.substr(0, r.before))
+            << d.what;
+        size_t kept = 0;
+        for (size_t i = r.before; i < text.size(); ++i) {
+            if (r.bytes[i] != 0) {
+                ASSERT_EQ(char(r.bytes[i]), text[i]) << d.what << ": garbage at " << i;
+                ++kept;
+            }
+        }
+        EXPECT_EQ(kept, r.after) << d.what;
+    }
+}
+
+// The zlib inflate runs on through zeros and copies earlier text; this keeps
+// none of what it decodes from the zeroed bits.
+TEST(RecoverDeflated, KeepsNothingDecodedFromTheDamage) {
+    const std::string text = Document(800);
+    std::string damaged = Deflate(text);
+    const size_t start = damaged.size() / 2;
+    std::fill_n(damaged.begin() + long(start), 4096 < damaged.size() - start ? 4096 : 600, '\0');
+    const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+    ASSERT_NE(r.outcome, RecoveredEntry::kNothing);
+    EXPECT_LE(r.damageStart, start * 8);
+    for (size_t i = 0; i < r.bytes.size(); ++i) {
+        if (r.bytes[i] != 0) {
+            ASSERT_EQ(char(r.bytes[i]), text[i]) << "at " << i;
+        }
+    }
+}
+
+// One changed byte where the stream then fails: every value of each byte
+// before the failure is tried, and only the writer's CRC and size prove one.
+TEST(RecoverDeflated, RepairsOneChangedByte) {
+    const std::string text = Document(600);
+    const std::string compressed = Deflate(text);
+    size_t repaired = 0, tried = 0;
+    for (size_t at = 40; at < compressed.size() && tried < 6; at += compressed.size() / 17) {
+        std::string damaged = compressed;
+        damaged[at] = char(damaged[at] ^ 0x5A);
+        MarkedOutput out;
+        InflateState state;
+        if (Inflate(Bytes(damaged), state, out, {.maxOutput = text.size() + 1}) !=
+            InflateStop::kBadData) {
+            continue;  // a change the stream does not show
+        }
+        ++tried;
+        const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+        if (r.outcome == RecoveredEntry::kRepaired) {
+            ++repaired;
+            EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), text) << "byte " << at;
+        }
+    }
+    ASSERT_GT(tried, 0u);
+    EXPECT_EQ(repaired, tried);
+}
+
+TEST(RecoverDeflated, LeavesASoundStreamAlone) {
+    const std::string text = Document(200);
+    const RecoveredEntry r = RecoverDeflated(Bytes(Deflate(text)), text.size(), Crc(text));
+    EXPECT_EQ(r.outcome, RecoveredEntry::kNothing);
+    EXPECT_TRUE(r.bytes.empty());
+}
+
+TEST(FindZeroRun, FindsTheFirstLongEnoughRun) {
+    const std::string data = std::string("ab") + std::string(3, '\0') + "c" + std::string(5, '\0') +
+                             "d" + std::string(9, '\0');
+    EXPECT_EQ(FindZeroRun(Bytes(data), 4), (std::pair<uint64_t, uint64_t>{6, 11}));
+    EXPECT_EQ(FindZeroRun(Bytes(data), 9), (std::pair<uint64_t, uint64_t>{12, 21}));
+    EXPECT_EQ(FindZeroRun(Bytes(data), 10), std::nullopt);
+}
+
+}  // namespace
+}  // namespace plexarc
