@@ -33,8 +33,15 @@ EntryState Verdict(const OutputSink& sink, const Writer& writer, bool dataEnded)
 }
 
 Decoded Outcome(const OutputSink& sink, const Writer& writer, EntryState state) {
-    return {sink.Written(), writer.size.value_or(sink.Written()), writer.crc, state,
-            sink.WriteError()};
+    return {sink.Written(),    writer.size.value_or(sink.Written()),
+            writer.crc,        state,
+            sink.WriteError(), std::nullopt};
+}
+
+// Whether the local header's CRC is its writer's: not the 0 of a writer that
+// set bit 3 and gave the CRC after the data.
+bool HeaderHoldsCrc(const LocalHeader& h) {
+    return (h.flags & kFlagDataDescriptor) == 0 || h.crc32 != 0;
 }
 
 // Sizes in the local header. A writer that set bit 3 anyway may have left the
@@ -44,21 +51,34 @@ Decoded DecodeSized(const DecodeContext& c, const LocalEntry& entry, const Centr
     const LocalHeader& h = entry.header;
     const uint64_t dataOffset = DataOffset(entry);
     OutputSink sink(fd, h.uncompressedSize, c.budget);
+    std::optional<RawDeflate> raw;
     if (h.compressionMethod == kMethodDeflated) {
-        InflateRange(c.sourceFd, dataOffset, h.compressedSize, c.sourceSize, sink);
+        // An entry that proves sound is inflated in one call; any other is
+        // streamed, keeping what decodes before its damage.
+        raw = HeaderHoldsCrc(h) ? InflateWhole(c.sourceFd, dataOffset,
+                                               {h.compressedSize, h.uncompressedSize, h.crc32},
+                                               c.sourceSize, sink)
+                                : std::nullopt;
+        if (!raw) {
+            InflateRange(c.sourceFd, dataOffset, h.compressedSize, c.sourceSize, sink);
+        }
     } else if (h.compressionMethod == kMethodStored) {
         CopyRange(c.sourceFd, dataOffset, std::min(h.compressedSize, h.uncompressedSize),
                   c.sourceSize, sink);
     }
     // Any other method decodes nothing; the file is all padding.
     Writer writer{h.crc32, h.uncompressedSize};
-    if ((h.flags & kFlagDataDescriptor) != 0 && h.crc32 == 0 && dataOffset <= c.sourceSize &&
+    if (!HeaderHoldsCrc(h) && dataOffset <= c.sourceSize &&
         h.compressedSize <= c.sourceSize - dataOffset) {
         writer.crc = FromDescriptor(DescriptorAt(c.sourceFd, dataOffset + h.compressedSize,
                                                  h.compressedSize, sink.Written(), c.sourceSize))
                          .crc.value_or(FromDirectory(listed).crc.value_or(0));
     }
-    return Outcome(sink, writer, Verdict(sink, writer, true));
+    Decoded decoded = Outcome(sink, writer, Verdict(sink, writer, true));
+    if (decoded.state == EntryState::kWhole) {
+        decoded.raw = raw;
+    }
+    return decoded;
 }
 
 Decoded DecodeStreamed(const DecodeContext& c, const LocalEntry& entry, uint64_t nextRecord,
@@ -110,10 +130,10 @@ Decoded DecodeEntry(const DecodeContext& context, const LocalEntry& entry, uint6
 Decoded DeclaredOf(const LocalEntry& entry, const CentralEntry* listed) {
     const LocalHeader& h = entry.header;
     if (!SizesInDescriptor(h)) {
-        return {0, h.uncompressedSize, h.crc32, EntryState::kWhole, 0};
+        return {0, h.uncompressedSize, h.crc32, EntryState::kWhole, 0, std::nullopt};
     }
     const Writer writer = FromDirectory(listed);
-    return {0, writer.size.value_or(0), writer.crc, EntryState::kWhole, 0};
+    return {0, writer.size.value_or(0), writer.crc, EntryState::kWhole, 0, std::nullopt};
 }
 
 }  // namespace plexarc

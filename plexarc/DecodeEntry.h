@@ -8,6 +8,7 @@
 #include "EntryDecoder.h"
 #include "LocalHeader.h"
 #include "SalvageRecord.h"
+#include "WholeInflate.h"
 
 namespace plexarc {
 
@@ -25,6 +26,9 @@ struct Decoded {
     std::optional<uint32_t> crc;  // the writer's CRC-32, when one is known
     EntryState state = EntryState::kWhole;
     int writeError = 0;
+    // For a whole deflated entry decoded in one piece: its complete deflate
+    // stream in the source, which the packer may copy as it is.
+    std::optional<RawDeflate> raw;
 };
 
 // The writer's CRC-32 and size are the local header's; for an entry that
