@@ -169,7 +169,9 @@ Check() {
         rm -f "$work/out.pptx"
         "$build/cli/mendora-cli" repair -q "$(Package "$package")" "$work/out.pptx" > /dev/null || true
         echo -n "  mendora-cli repair $package vs $sound.pptx: "
-        python3 bench/same-entries.py "$(Package "$sound")" "$work/out.pptx" $cut | sed 's/^[^:]*: //'
+        # A repaired cut package has mended parts: only the counts are shown.
+        python3 bench/same-entries.py "$(Package "$sound")" "$work/out.pptx" $cut \
+            | head -n 1 | sed 's/^[^:]*: //' || true
         "$build/bench/salvage-only" "$(Package "$package")" "$work/d/"
         bsdtar -xf "$(Package "$package")" -C "$work/b" 2> /dev/null || true
         timeout 600 zip -FF "$(Package "$package")" --out "$work/fixed.zip" < "$answers" > /dev/null 2>&1 || true
