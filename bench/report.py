@@ -14,6 +14,7 @@ import sys
 
 JOBS = [
     ('read', 'read floor: cat > /dev/null'),
+    ('copy', 'copy floor: cp'),
     ('floor', 'inflate floor (memory only)'),
     ('decompress', 'decompress (salvage-only)'),
     ('bsdtar', 'bsdtar -xf'),
@@ -21,13 +22,21 @@ JOBS = [
     ('dec-phase', '  its decompress phase'),
     ('pack-phase', '  its icompress phase'),
     ('salvage', 'main job: plexarc-salvage'),
+    ('repair', 'whole repair: mendora-cli repair'),
+    ('base-decompress', 'BASELINE decompress (salvage-only)'),
+    ('base-repair', 'BASELINE mendora-cli repair'),
     ('zipff', 'zip -FF'),
     ('pipeline', 'bsdtar -xf; zip -qr'),
 ]
 
 # (numerator, denominator, label, target or None, packages the target is for)
 RATIOS = [
-    ('decompress', 'bsdtar', 'decompress / bsdtar -xf', 1.0, None),
+    ('decompress', 'bsdtar', 'decompress / bsdtar -xf', 0.8, None),
+    ('repair', 'zipff', 'whole repair / zip -FF', 3.0, {'big-cut'}),
+    ('repair', 'pipeline', 'whole repair / (bsdtar; zip -qr)', 0.1, {'big-cut'}),
+    ('decompress', 'base-decompress', 'decompress / BASELINE decompress', None, None),
+    ('repair', 'base-repair', 'whole repair / BASELINE repair', 1.0, {'many-cut'}),
+    ('repair', 'copy', 'whole repair / copy floor (cp)', None, None),
     ('salvage', 'zipff', 'main job (plexarc-salvage) / zip -FF', 10.0, {'big-cut'}),
     ('phases', 'zipff', '(decompress+icompress) / zip -FF', 10.0, {'big-cut'}),
     ('decompress', 'floor', 'decompress / inflate floor', None, None),
@@ -41,9 +50,13 @@ RSS_LIMIT_MIB = 64
 RSS_JOBS = [('dec-phase', 'peak RSS, decompress phase (MiB)'),
             ('decompress', 'peak RSS, salvage-only process (MiB)'),
             ('pack-phase', 'peak RSS, icompress phase (MiB)'),
-            ('salvage', 'peak RSS, plexarc-salvage process (MiB)')]
+            ('salvage', 'peak RSS, plexarc-salvage process (MiB)'),
+            ('repair', 'peak RSS, mendora-cli repair (MiB)')]
 
-LEGEND = ('main job: plexarc-salvage = decompress, list every file on stdout, icompress, remove\n'
+LEGEND = ('whole repair = mendora-cli repair -q: salvage, the checks and mending of every part,\n'
+          'packing, the report checked against the copy, the workspace removed, all in its time.\n'
+          'BASELINE rows: the same jobs from another build (BASELINE=DIR), in the same rounds.\n'
+          'main job: plexarc-salvage = decompress, list every file on stdout, icompress, remove\n'
           'its work folder, all inside its time; salvage-phases = the two calls alone. The other\n'
           "jobs' folders are removed outside the timing. read floor = cat FILE > /dev/null.\n"
           'exit 1 from bsdtar on a cut package: it reports the cut entry after extracting the rest.')

@@ -4,14 +4,23 @@
 #   bench/run.sh [ROUNDS]                        ROUNDS timed rounds (default 5)
 #   PACKAGES="big-cut many-cut" bench/run.sh     only these packages
 #   LEVELS=0 bench/run.sh                        skip the deflate level table
+#   JOBS="decompress bsdtar repair zipff" bench/run.sh   only these jobs
+#   BUILD=build bench/run.sh                     time the programs of an existing build
+#                                                (RelWithDebInfo) instead of building
+#                                                build-bench/
+#   BASELINE=/path/to/other/build bench/run.sh   also time that build's decompress and
+#                                                repair, alternated with this one's
 #
 # A benchmark, not a test: it prints what it measured and fails only when a job
 # cannot run at all. Never add it to ctest.
 #
-# Jobs, on each package: cat > /dev/null (the read floor), inflate-floor,
+# Jobs, on each package: cat > /dev/null (the read floor), cp (the copy floor), inflate-floor,
 # salvage-only (decompress alone), bsdtar -xf, salvage-phases (decompress then
-# icompress, each timed), plexarc-salvage (the main job), zip -FF, and bsdtar -xf
-# followed by zip -qr. The helpers build in build-bench/ (RelWithDebInfo, as
+# icompress, each timed), plexarc-salvage (the main job), mendora-cli repair (the
+# whole repair: salvage, the checks of every part, packing, the checked report),
+# zip -FF, and bsdtar -xf followed by zip -qr. With BASELINE, base-decompress and
+# base-repair run the other build's salvage-only and mendora-cli in the same
+# rounds, so a change is measured against what it replaced, pair by pair. The helpers build in build-bench/ (RelWithDebInfo, as
 # scripts/build.sh builds); the packages go to bench/out/ (git ignores it).
 #
 # The page cache is not dropped (that needs more privilege than this machine
@@ -31,10 +40,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/bench/out
-build=$root/build-bench
+build=$root/${BUILD:-build-bench}
+baseline=${BASELINE:-}
 rounds=${1:-5}
 read -r -a packages <<< "${PACKAGES:-big-cut many-cut big many}"
-jobs=(read floor decompress bsdtar phases salvage zipff pipeline)
+read -r -a jobs <<< "${JOBS:-read copy floor decompress bsdtar phases salvage repair zipff pipeline}"
+if [ -n "$baseline" ]; then
+    jobs+=(base-decompress base-repair)
+fi
 results=$out/results.tsv
 work=$out/work
 answers=$out/answers.txt  # stdin for every job: zip -FF asks whether the archive is one disk
@@ -51,10 +64,15 @@ NeedTools() {
 }
 
 Build() {
+    if [ -n "${BUILD:-}" ]; then
+        cmake --build "$build" -j "$(nproc)" --target plexarc-salvage salvage-only \
+            salvage-phases inflate-floor deflate-levels mendora-cli > /dev/null
+        return
+    fi
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMENDORA_TESTS=OFF \
         -DMENDORA_BENCH=ON > /dev/null
     cmake --build "$build" -j "$(nproc)" --target plexarc-salvage salvage-only salvage-phases \
-        inflate-floor deflate-levels > /dev/null
+        inflate-floor deflate-levels mendora-cli > /dev/null
 }
 
 # The packages are made once and remade only when the generator changes.
@@ -73,11 +91,16 @@ Command() {
     local job=$1 package=$2
     case $job in
         read) printf '%s\n' sh -c 'cat "$1" > /dev/null' sh "$package" ;;
+        copy) printf '%s\n' cp "$package" "$work/out.pptx" ;;
         floor) printf '%s\n' "$build/bench/inflate-floor" "$package" ;;
         decompress) printf '%s\n' "$build/bench/salvage-only" "$package" "$work/d/" ;;
         bsdtar) printf '%s\n' bsdtar -xf "$package" -C "$work/d" ;;
         phases) printf '%s\n' "$build/bench/salvage-phases" "$package" "$work/d/" "$work/out.pptx" ;;
         salvage) printf '%s\n' "$build/plexarc/plexarc-salvage" "$package" "$work/out.pptx" ;;
+        repair) printf '%s\n' "$build/cli/mendora-cli" repair -q "$package" "$work/out.pptx" ;;
+        base-decompress) printf '%s\n' "$baseline/bench/salvage-only" "$package" "$work/d/" ;;
+        base-repair) printf '%s\n' "$baseline/cli/mendora-cli" repair -q "$package" \
+            "$work/out.pptx" ;;
         zipff) printf '%s\n' timeout 600 zip -FF "$package" --out "$work/fixed.zip" ;;
         pipeline) printf '%s\n' sh -c 'bsdtar -xf "$1" -C "$2"; cd "$2" && zip -qr ../out.zip .' \
             sh "$package" "$work/d" ;;
@@ -143,6 +166,12 @@ Check() {
         "$build/plexarc/plexarc-salvage" "$(Package "$package")" "$work/out.pptx" > /dev/null
         echo -n "  plexarc-salvage $package vs $sound.pptx: "
         python3 bench/same-entries.py "$(Package "$sound")" "$work/out.pptx" $cut | sed 's/^[^:]*: //'
+        rm -f "$work/out.pptx"
+        "$build/cli/mendora-cli" repair -q "$(Package "$package")" "$work/out.pptx" > /dev/null || true
+        echo -n "  mendora-cli repair $package vs $sound.pptx: "
+        # A repaired cut package has mended parts: only the counts are shown.
+        python3 bench/same-entries.py "$(Package "$sound")" "$work/out.pptx" $cut \
+            | head -n 1 | sed 's/^[^:]*: //' || true
         "$build/bench/salvage-only" "$(Package "$package")" "$work/d/"
         bsdtar -xf "$(Package "$package")" -C "$work/b" 2> /dev/null || true
         timeout 600 zip -FF "$(Package "$package")" --out "$work/fixed.zip" < "$answers" > /dev/null 2>&1 || true

@@ -35,13 +35,17 @@ EntryState Verdict(const OutputSink& sink, const Writer& writer, bool dataEnded)
 }
 
 Decoded Outcome(const OutputSink& sink, const Writer& writer, EntryState state) {
-    return {sink.Written(),
-            writer.size.value_or(sink.Written()),
-            writer.crc,
-            state,
-            sink.WriteError(),
-            0,
-            0};
+    return {.written = sink.Written(),
+            .declared = writer.size.value_or(sink.Written()),
+            .crc = writer.crc,
+            .state = state,
+            .writeError = sink.WriteError()};
+}
+
+// Whether the local header's CRC is its writer's: not the 0 of a writer that
+// set bit 3 and gave the CRC after the data.
+bool HeaderHoldsCrc(const LocalHeader& h) {
+    return (h.flags & kFlagDataDescriptor) == 0 || h.crc32 != 0;
 }
 
 // Sizes in the local header. A writer that set bit 3 anyway may have left the
@@ -51,23 +55,33 @@ Decoded DecodeSized(const DecodeContext& c, const LocalEntry& entry, const Centr
     const LocalHeader& h = entry.header;
     const uint64_t dataOffset = DataOffset(entry);
     OutputSink sink(fd, h.uncompressedSize, c.budget);
+    std::optional<RawDeflate> raw;
     if (h.compressionMethod == kMethodDeflated) {
-        InflateRange(c.sourceFd, dataOffset, h.compressedSize, c.sourceSize, sink);
+        // An entry that proves sound is inflated in one call; any other is
+        // streamed, keeping what decodes before its damage.
+        raw = HeaderHoldsCrc(h) ? InflateWhole(c.sourceFd, dataOffset,
+                                               {h.compressedSize, h.uncompressedSize, h.crc32},
+                                               c.sourceSize, sink)
+                                : std::nullopt;
+        if (!raw) {
+            InflateRange(c.sourceFd, dataOffset, h.compressedSize, c.sourceSize, sink);
+        }
     } else if (h.compressionMethod == kMethodStored) {
         CopyRange(c.sourceFd, dataOffset, std::min(h.compressedSize, h.uncompressedSize),
                   c.sourceSize, sink);
     }
     // Any other method decodes nothing; the file is all padding.
     Writer writer{h.crc32, h.uncompressedSize};
-    if ((h.flags & kFlagDataDescriptor) != 0 && h.crc32 == 0 && dataOffset <= c.sourceSize &&
+    if (!HeaderHoldsCrc(h) && dataOffset <= c.sourceSize &&
         h.compressedSize <= c.sourceSize - dataOffset) {
         writer.crc = FromDescriptor(DescriptorAt(c.sourceFd, dataOffset + h.compressedSize,
                                                  h.compressedSize, sink.Written(), c.sourceSize))
                          .crc.value_or(FromDirectory(listed).crc.value_or(0));
     }
     Decoded decoded = Outcome(sink, writer, Verdict(sink, writer, true));
-    if (h.compressionMethod == kMethodDeflated && decoded.state != EntryState::kWhole &&
-        decoded.writeError == 0) {
+    if (decoded.state == EntryState::kWhole) {
+        decoded.raw = raw;
+    } else if (h.compressionMethod == kMethodDeflated && decoded.writeError == 0) {
         RecoverDamagedEntry(c, dataOffset, h.compressedSize, fd, &decoded);
     }
     return decoded;
@@ -129,10 +143,10 @@ Decoded DecodeEntry(const DecodeContext& context, const LocalEntry& entry, uint6
 Decoded DeclaredOf(const LocalEntry& entry, const CentralEntry* listed) {
     const LocalHeader& h = entry.header;
     if (!SizesInDescriptor(h)) {
-        return {0, h.uncompressedSize, h.crc32, EntryState::kWhole, 0, 0, 0};
+        return {.declared = h.uncompressedSize, .crc = h.crc32};
     }
     const Writer writer = FromDirectory(listed);
-    return {0, writer.size.value_or(0), writer.crc, EntryState::kWhole, 0, 0, 0};
+    return {.declared = writer.size.value_or(0), .crc = writer.crc};
 }
 
 }  // namespace plexarc

@@ -8,6 +8,7 @@
 #include "EntryDecoder.h"
 #include "LocalHeader.h"
 #include "SalvageRecord.h"
+#include "WholeInflate.h"
 
 namespace plexarc {
 
@@ -28,6 +29,9 @@ struct Decoded {
     // Recovered past damage: the bytes kept before it and proven after it.
     uint64_t before = 0;
     uint64_t after = 0;
+    // For a whole deflated entry decoded in one piece: its complete deflate
+    // stream in the source, which the packer may copy as it is.
+    std::optional<RawDeflate> raw;
 };
 
 // The writer's CRC-32 and size are the local header's; for an entry that

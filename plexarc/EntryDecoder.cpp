@@ -10,6 +10,7 @@
 
 #include "DataDescriptor.h"
 #include "LocalHeader.h"
+#include "platform/Crc32.h"
 #include "platform/Files.h"
 
 namespace plexarc {
@@ -62,6 +63,14 @@ std::vector<unsigned char>& SearchBuffer() {
 }  // namespace
 
 bool OutputSink::Write(const unsigned char* data, size_t length) {
+    return Put(data, length, nullptr);
+}
+
+bool OutputSink::WriteChecked(const unsigned char* data, size_t length, uint32_t crc) {
+    return Put(data, length, &crc);
+}
+
+bool OutputSink::Put(const unsigned char* data, size_t length, const uint32_t* knownCrc) {
     if (full_) {
         return false;
     }
@@ -73,7 +82,10 @@ bool OutputSink::Write(const unsigned char* data, size_t length) {
         full_ = true;
         return false;
     }
-    crc_ = uint32_t(crc32_z(crc_, data, size_t(granted)));
+    // A CRC the caller took is of all `length` bytes from the entry's start.
+    crc_ = knownCrc != nullptr && written_ == 0 && granted == length
+               ? *knownCrc
+               : platform::Crc32(crc_, data, size_t(granted));
     written_ += granted;
     if (granted < length || written_ == limit_) {
         full_ = true;
@@ -156,7 +168,7 @@ std::optional<DataDescriptor> FindStoredDescriptor(int fd, uint64_t dataOffset, 
     // The CRC of the data before the block, then of the block up to `summed`: a
     // candidate descriptor extends it from the last candidate on, so data full
     // of descriptor-like runs costs one pass, not one pass per run.
-    uLong crc = crc32(0, Z_NULL, 0);
+    uint32_t crc = 0;
     for (uint64_t start = dataOffset; start + 12 <= sourceSize;) {
         size_t positions = size_t(std::min<uint64_t>(kSearchBlock, sourceSize - 12 - start + 1));
         bool lastBlock = false;
@@ -190,7 +202,7 @@ std::optional<DataDescriptor> FindStoredDescriptor(int fd, uint64_t dataOffset, 
             if (!DescriptorMatches(block.data() + i, got - i, length, &recorded)) {
                 continue;
             }
-            crc = crc32(crc, block.data() + summed, uInt(i - summed));
+            crc = platform::Crc32(crc, block.data() + summed, i - summed);
             summed = i;
             if (crc == recorded) {
                 return DataDescriptor{recorded, length, length};
@@ -199,7 +211,7 @@ std::optional<DataDescriptor> FindStoredDescriptor(int fd, uint64_t dataOffset, 
         if (lastBlock) {
             break;
         }
-        crc = crc32(crc, block.data() + summed, uInt(positions - summed));
+        crc = platform::Crc32(crc, block.data() + summed, positions - summed);
         start += positions;
     }
     return std::nullopt;
@@ -223,18 +235,18 @@ std::optional<uint32_t> Crc32OfRange(int fd, uint64_t offset, uint64_t length,
         return std::nullopt;
     }
     std::vector<unsigned char>& buffer = SearchBuffer();
-    uLong crc = crc32(0, Z_NULL, 0);
+    uint32_t crc = 0;
     while (length > 0) {
         const size_t want = size_t(std::min<uint64_t>(buffer.size(), length));
         const size_t got = platform::ReadAt(fd, buffer.data(), want, int64_t(offset));
         if (got != want) {
             return std::nullopt;
         }
-        crc = crc32(crc, buffer.data(), uInt(got));
+        crc = platform::Crc32(crc, buffer.data(), got);
         offset += got;
         length -= got;
     }
-    return uint32_t(crc);
+    return crc;
 }
 
 }  // namespace plexarc

@@ -26,6 +26,9 @@ public:
     // Returns false once the sink wants no more bytes: the limit or the budget
     // is reached, or the file could not be written.
     bool Write(const unsigned char* data, size_t length);
+    // As Write, for the whole of an entry whose CRC-32 the caller has just
+    // taken: it is not computed again.
+    bool WriteChecked(const unsigned char* data, size_t length, uint32_t crc);
     bool WantsMore() const { return !full_; }
     uint64_t Written() const { return written_; }
     // CRC-32 of the bytes written so far, to tell a whole entry from a damaged one.
@@ -35,6 +38,8 @@ public:
     int WriteError() const { return writeError_; }
 
 private:
+    bool Put(const unsigned char* data, size_t length, const uint32_t* knownCrc);
+
     int fd_;
     uint64_t limit_;
     WriteBudget* budget_;

@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 #include "CSalvageJob.h"
+#include "CarriedEntry.h"
 #include "DecodeEntry.h"
 #include "DestinationFolder.h"
 #include "EntryName.h"
@@ -171,6 +172,12 @@ void ExtractEntry(Extraction& x, size_t index, PackingList& list, const std::u16
     const Decoded decoded =
         DecodeEntry(context, entry, NextRecordOffset(x, index, DataOffset(entry)),
                     ListedEntry(x, entry), file.fd.Get());
+    if (decoded.raw && decoded.crc) {
+        if (const auto carried = MarkCarried(file.fd.Get(), list.Size(), *decoded.raw,
+                                             decoded.written, *decoded.crc)) {
+            list.CarryLast(*carried);
+        }
+    }
     // Some file systems (NFS, FUSE) report a failed write only when the file
     // is closed.
     const int closeError = ::close(file.fd.Release()) != 0 ? errno : 0;
@@ -255,6 +262,7 @@ void ExtractWorker(CSalvageJob* job) noexcept {
             return;
         }
         AddPackageParts(list, job->destDir);
+        list.source.Note(platform::Utf16ToUtf8(job->sourcePath), job->source.Get());
     } catch (...) {
         // Out of memory mid-pass: no record, and the salvage fails.
         job->writeError = ENOMEM;

@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <optional>
 
 #include "AddedFiles.h"
 #include "PackMethod.h"
 #include "PackedNameFlags.h"
 #include "PackedZip64Fields.h"
+#include "RawDeflateSource.h"
 #include "UnsizedSource.h"
 #include "Zip64Field.h"
 #include "platform/Files.h"
@@ -42,12 +45,30 @@ zip_source_t* FileSource(zip_t* archive, const std::string& path, uint64_t size,
     return zip_source_file(archive, path.c_str(), 0, 0);
 }
 
+// Where a file entry's bytes come from, and how it is packed.
+struct FileEntrySource {
+    zip_source_t* source = nullptr;
+    std::optional<PackMethod> method;  // none: the source's deflate stream goes in as it is
+};
+
+// A file the salvage proved and left as it was: its deflate stream, copied
+// from the source (`carried` is null when the source changed). Any other: the
+// file as it is now, stored or deflated.
+FileEntrySource ChooseSource(zip_t* archive, const std::string& name, const std::string& path,
+                             const struct stat& st, const CarriedEntry* carried, int sourceFd) {
+    if (carried != nullptr && StillAsSalvaged(st, *carried)) {
+        return {RawDeflateSource(archive, sourceFd, *carried), std::nullopt};
+    }
+    const PackMethod method = ChoosePackMethod(name, path, uint64_t(st.st_size));
+    return {FileSource(archive, path, uint64_t(st.st_size), method.deflate), method};
+}
+
 // A file element becomes a file entry when it is a regular file the packer
 // can read; a file the extraction wrote that is gone now, or that is
 // something else now, was left out by the caller. A folder element becomes a
 // folder entry while the folder stands.
-void AddOne(zip_t* archive, const std::string& name, const std::u16string& path16,
-            ListedKind kind) {
+void AddOne(zip_t* archive, const std::string& name, const std::u16string& path16, ListedKind kind,
+            const CarriedEntry* carried, int sourceFd) {
     const std::string path = platform::Utf16ToUtf8(path16);
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -60,19 +81,26 @@ void AddOne(zip_t* archive, const std::string& name, const std::u16string& path1
     if (!exists || !S_ISREG(st.st_mode) || ::access(path.c_str(), R_OK) != 0) {
         return;
     }
-    const PackMethod method = ChoosePackMethod(name, path, uint64_t(st.st_size));
-    zip_source_t* source = FileSource(archive, path, uint64_t(st.st_size), method.deflate);
-    if (source == nullptr) {
+    const FileEntrySource chosen = ChooseSource(archive, name, path, st, carried, sourceFd);
+    if (chosen.source == nullptr) {
         return;
     }
-    const zip_int64_t index = zip_file_add(archive, name.c_str(), source, NameEncoding(name));
+    const zip_int64_t index =
+        zip_file_add(archive, name.c_str(), chosen.source, NameEncoding(name));
     if (index < 0) {
-        zip_source_free(source);  // refused (a duplicate name): libzip did not take it
+        zip_source_free(chosen.source);  // refused (a duplicate name): libzip did not take it
         return;
     }
-    zip_set_file_compression(archive, zip_uint64_t(index),
-                             method.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
-                             zip_uint32_t(method.level));
+    if (chosen.method) {
+        zip_set_file_compression(archive, zip_uint64_t(index),
+                                 chosen.method->deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 zip_uint32_t(chosen.method->level));
+    }
+    if (HasMark(st)) {
+        // The salvage's mark is no date: the entry is dated to the packing,
+        // as the salvage's other files are dated to their writing.
+        zip_file_set_mtime(archive, zip_uint64_t(index), ::time(nullptr), 0);
+    }
 }
 
 // libzip's own records need mending in two cases only (PackedNameFlags.h,
@@ -123,13 +151,19 @@ bool PackPackage(const std::string& outputPath, const PackingList& list) {
     bool names = false;
     const size_t count =
         std::min({list.entryNames.size(), list.entryPaths.size(), list.kinds.size()});
+    // Streams are carried only from a source unchanged since the salvage.
+    const platform::UniqueFd source = list.source.Reopen();
+    const bool carry = source.IsOpen();
     for (size_t i = 0; i < count; ++i) {
         const std::string name = platform::Utf16ToUtf8(list.entryNames[i]);
         names = names || NeedsNameFlagPass(name);
-        AddOne(archive, name, list.entryPaths[i], list.kinds[i]);
+        const bool carried = carry && i < list.carried.size() && list.carried[i];
+        AddOne(archive, name, list.entryPaths[i], list.kinds[i],
+               carried ? &*list.carried[i] : nullptr, source.Get());
     }
     for (const AddedFile& added : AddedFiles(list)) {
-        AddOne(archive, added.name, platform::Utf8ToUtf16(added.path), ListedKind::kPart);
+        AddOne(archive, added.name, platform::Utf8ToUtf16(added.path), ListedKind::kPart, nullptr,
+               -1);
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);

@@ -10,12 +10,15 @@ void PackingList::Clear() {
     entryPaths.clear();
     kinds.clear();
     destDir.clear();
+    carried.clear();
+    source = CarrySource();
 }
 
 void PackingList::Append(std::u16string name, std::u16string path, ListedKind kind) {
     entryNames.push_back(std::move(name));
     entryPaths.push_back(std::move(path));
     kinds.push_back(kind);
+    carried.emplace_back();
 }
 
 PackingList& ThePackingList() {

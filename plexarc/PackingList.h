@@ -1,8 +1,11 @@
 // PackingList.h -- what the latest extraction salvaged, for the packer to pack
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "CarriedEntry.h"
 
 namespace plexarc {
 
@@ -27,9 +30,16 @@ struct PackingList {
     // The folder the entries were salvaged into ("" for a list built by
     // hand); files the caller adds there under new names are packed too.
     std::u16string destDir;
+    // In step with the lists above: for an entry whose deflate stream the
+    // salvage proved, what the packer needs to copy it from `source` (see
+    // CarriedEntry.h); nullopt for every other element.
+    std::vector<std::optional<CarriedEntry>> carried;
+    CarrySource source;
 
     void Clear();
     void Append(std::u16string name, std::u16string path, ListedKind kind);
+    // Sets what the last element appended carries.
+    void CarryLast(const CarriedEntry& entry) { carried.back() = entry; }
     size_t Size() const { return entryNames.size(); }
 };
 

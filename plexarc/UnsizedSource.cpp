@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "ReadOnlySource.h"
+
 namespace plexarc {
 namespace {
 
@@ -39,12 +41,9 @@ zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t 
             delete self;
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            return ReadOnlyCommands();
         default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+            return Unsupported(&self->error);
     }
 }
 

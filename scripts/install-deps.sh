@@ -11,8 +11,8 @@ set -euo pipefail
 
 # libwebkit2gtk-4.1-dev brings GTK 3 and glib-compile-resources (libglib2.0-dev-bin) with it;
 # dpkg-dev and file are what `cpack -G DEB` uses to find the package's dependencies.
-build=(build-essential cmake pkg-config zlib1g-dev libzip-dev libtinyxml2-dev libexpat1-dev
-       libxml2-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin dpkg-dev file)
+build=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev libzip-dev libtinyxml2-dev
+       libexpat1-dev libxml2-dev libwebkit2gtk-4.1-dev libglib2.0-dev-bin dpkg-dev file)
 # xvfb and webkit2gtk-driver run the desktop program in the end-to-end tests, imagemagick
 # takes their screenshots, nodejs runs the page logic tests, clang-format checks the style;
 # desktop-file-utils, appstream, man-db and xdg-utils check the installed desktop entry,
