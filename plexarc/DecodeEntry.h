@@ -31,7 +31,7 @@ struct Decoded {
     uint64_t after = 0;
     // For a whole deflated entry decoded in one piece: its complete deflate
     // stream in the source, which the packer may copy as it is.
-    std::optional<RawDeflate> raw;
+    std::optional<RawDeflate> raw = std::nullopt;
 };
 
 // The writer's CRC-32 and size are the local header's; for an entry that
