@@ -110,6 +110,29 @@ TEST(MendoraCli, HumanSummarySaysWhatWasDone) {
     EXPECT_NE(run.out.find("written"), std::string::npos) << run.out;
 }
 
+// A package sent as text (every line feed written as CR LF) is restored, and
+// the summary line says so before it calls every part whole.
+TEST(MendoraCli, SummarySaysALineEndingConversionWasUndone) {
+    ZipBytes zip;
+    zip.File("[Content_Types].xml", std::string(kTypes) + "\n").Stored();
+    zip.File("_rels/.rels", std::string(kRels) + "\n").Stored();
+    zip.File("ppt/presentation.xml",
+             "<p:presentation xmlns:p=\"urn:p\">\n" + std::string(12, '\n') + "</p:presentation>\n")
+        .Stored();
+    zip.File("docProps/core.xml", "<cp:coreProperties xmlns:cp=\"urn:cp\"/>\n").Stored();
+    std::string converted;
+    for (const char c : zip.Bytes()) {
+        converted += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    platform::testing::ScratchFolder dir;
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "sent.pptx", converted));
+    const CliRun run = RunCli({"repair", dir / "sent.pptx", dir / "fixed.pptx"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(": restored from a line-ending conversion; 4 parts, all whole"),
+              std::string::npos)
+        << run.out;
+}
+
 // Every form is taken in any letter case, and the rebuilt content types give
 // its main part the form's type.
 TEST(MendoraCli, EveryFormIsRepairedWithItsMainType) {

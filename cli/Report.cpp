@@ -100,7 +100,10 @@ std::string HumanSummary(const RepairResult& r) {
     if (!r.ok) {
         return "mendora-cli: " + TerminalText(r.error);
     }
-    return TerminalText(r.job.input) + " -> " + TerminalText(r.job.output) + ": " +
+    // Told first: every part may be whole only because the conversion was undone.
+    const std::string restored =
+        r.recovery.restoredLineEndings ? "restored from a line-ending conversion; " : "";
+    return TerminalText(r.job.input) + " -> " + TerminalText(r.job.output) + ": " + restored +
            TotalsSentence(r.recovery.Totals()) + "; " + Bytes(r.bytesWritten) + " written";
 }
 
