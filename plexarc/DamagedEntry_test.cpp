@@ -2,6 +2,8 @@
 // and records
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "testing/DocumentText.h"
 #include "testing/SalvageFixture.h"
 #include "testing/ZipBytes.h"
@@ -86,6 +88,35 @@ TEST_F(DamagedEntry, WrongDeclaredSizeKeepsThePlainInflate) {
     ASSERT_TRUE(Salvage(zip.Bytes()));
     EXPECT_EQ(Extracted("long.xml"), text + std::string(1000, '\0'));
     EXPECT_EQ(RecordLines("cut"), 1u) << RecordText();
+}
+
+// A small part (a slide compresses to a few hundred bytes) keeps what decoded
+// before its damage: cut by the end of the file, or with bytes changed where
+// decoding then fails. Nothing before the failure is thrown away on a guess.
+TEST_F(DamagedEntry, SmallPartKeepsWhatDecodedBeforeTheDamage) {
+    const std::string text = testing::DocumentText(40);
+    const std::string packed = testing::Deflate(text);
+    ASSERT_LT(packed.size(), 2048u);
+    const size_t middle = packed.size() / 2;
+    std::string changed = packed;
+    std::fill_n(changed.begin() + long(middle), 64, '\xff');
+    for (const auto& [what, data] :
+         {std::pair{"cut by the end of the file", packed.substr(0, middle)},
+          {"64 bytes changed", changed}}) {
+        SCOPED_TRACE(what);
+        ZipBytes zip;
+        zip.File("ppt/slides/slide1.xml", text).Data(data);
+        std::string bytes = zip.Bytes(ZipBytes::kNoDirectory);
+        if (data.size() < packed.size()) {
+            bytes.resize(bytes.find(data) + data.size());  // the file ends inside the part's data
+        }
+        ASSERT_TRUE(Salvage(bytes));
+        const std::string got = Extracted("ppt/slides/slide1.xml");
+        ASSERT_EQ(got.size(), text.size());
+        const size_t kept =
+            size_t(std::mismatch(got.begin(), got.end(), text.begin()).first - got.begin());
+        EXPECT_GT(kept, text.size() / 4) << RecordText();
+    }
 }
 
 }  // namespace

@@ -37,10 +37,6 @@ constexpr uint64_t kZeroRunBytes = 64;
 // costs a pass over the rest of the entry.
 constexpr int kHeaderTails = 8;
 constexpr uint64_t kHeaderSearchCost = 16;
-// Where the decoder failed with no other sign of the damage, the bits this
-// far before the failure are taken as damaged too: a wrong code sends the
-// decoder astray well before it meets a code it cannot decode.
-constexpr uint64_t kFailureMarginBits = 2048 * 8;
 
 struct Checkpoint {
     InflateState state;
@@ -411,7 +407,14 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
         r.before = declared;
         return r;
     } else if (full.stop == InflateStop::kBadData || full.stop == InflateStop::kInputEnd) {
-        r.damageStart = full.failBit > kFailureMarginBits ? full.failBit - kFailureMarginBits : 0;
+        // The damage is taken to start where decoding failed. A wrong code
+        // may have sent the decoder astray a little before, but nothing tells
+        // how far, and a margin guessed wide enough to be safe throws away
+        // whole slides for a few changed bytes (a slide compresses to a few
+        // hundred bytes); what went astray before the failure rarely survives
+        // the XML mend, which keeps only complete, well-formed elements. Data
+        // that ran out (a cut file) is not damaged at all up to where it ends.
+        r.damageStart = full.failBit;
         r.damageEnd = full.failBit;
     } else {
         // The stream decoded to its end, but not to the writer's bytes, and

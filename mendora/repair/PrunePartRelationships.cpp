@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "MainPart.h"
@@ -94,25 +95,36 @@ Pruned PruneTargets(tinyxml2::XMLDocument& doc, const std::string& folder, const
     return result;
 }
 
+// A relationships part loaded whole, its bytes counted in flight while it is
+// held. The mend step before has made every XML part well-formed or left it
+// too large to load: a size bound is all the check left to do here, and
+// whatever is written from it passes the check.
+struct LoadedRelationships {
+    std::optional<PartBytesInFlight> hold;
+    tinyxml2::XMLDocument doc;
+
+    bool Load(const std::string& path) {
+        const platform::UniqueFd fd = platform::OpenRegularFile(path);
+        const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
+        if (!size || *size > kMaxXmlBytes) {
+            return false;
+        }
+        hold.emplace(uint64_t(*size));
+        return doc.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS && doc.RootElement() != nullptr;
+    }
+};
+
 // One relationships part, pruned and rewritten. What happened goes to
 // `outcome`, which this thread alone writes. The ids it lost, none when it
 // was not rewritten.
 std::set<std::string> PruneRelationships(const std::string& path, const std::string& name,
                                          const std::string& folder, const PartIndex& parts,
                                          PartRelationshipsOutcome* outcome) {
-    // The mend step before has made every XML part well-formed or left it
-    // too large to load: a size bound is all the check left to do here, and
-    // whatever is written passes the check.
-    const platform::UniqueFd fd = platform::OpenRegularFile(path);
-    const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
-    if (!size || *size > kMaxXmlBytes) {
+    LoadedRelationships loaded;
+    if (!loaded.Load(path)) {
         return {};
     }
-    const PartBytesInFlight hold{uint64_t(*size)};
-    tinyxml2::XMLDocument doc;
-    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
-        return {};
-    }
+    tinyxml2::XMLDocument& doc = loaded.doc;
     bool repointed = false;
     Pruned pruned = PruneTargets(doc, folder, parts, &repointed);
     if (!pruned.changed) {
@@ -182,19 +194,12 @@ std::vector<std::string> TargetsNotInPackage(const COfficeFile& file, const std:
     if (!SplitRelationshipsName(name, &folder, &source)) {
         return {};
     }
-    const std::string path = platform::Utf16ToUtf8(file.workDir) + name;
-    const platform::UniqueFd fd = platform::OpenRegularFile(path);
-    const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
-    if (!size || *size > kMaxXmlBytes) {
-        return {};
-    }
-    const PartBytesInFlight hold{uint64_t(*size)};
-    tinyxml2::XMLDocument doc;
-    if (doc.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS || doc.RootElement() == nullptr) {
+    LoadedRelationships loaded;
+    if (!loaded.Load(platform::Utf16ToUtf8(file.workDir) + name)) {
         return {};
     }
     bool repointed = false;
-    const Pruned pruned = PruneTargets(doc, folder, PartIndex(file), &repointed);
+    const Pruned pruned = PruneTargets(loaded.doc, folder, PartIndex(file), &repointed);
     return {pruned.missingTargets.begin(), pruned.missingTargets.end()};
 }
 
