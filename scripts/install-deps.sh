@@ -21,7 +21,8 @@ test=(googletest libgtest-dev clang libclang-rt-14-dev python3 zip unzip
       libreoffice-impress libreoffice-writer libreoffice-calc
       xvfb webkit2gtk-driver imagemagick nodejs clang-format
       desktop-file-utils appstream man-db xdg-utils)
-bench=(libarchive-tools zip time python3 xvfb)
+# poppler-utils reads the words of LibreOffice's PDFs for the check's --words measure.
+bench=(libarchive-tools zip time python3 xvfb poppler-utils)
 
 wanted=("${build[@]}")
 for arg in "$@"; do

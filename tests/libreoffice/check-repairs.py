@@ -36,6 +36,7 @@
 # CORPUS_DIR, as for the other corpus tests. Exit status: 0 pass, 1 failure,
 # 77 when LibreOffice or the corpus is not there (CTest counts that as skipped).
 import argparse
+import collections
 import concurrent.futures
 import dataclasses
 import hashlib
@@ -194,6 +195,64 @@ def CutAtEntry(into):
     return make
 
 
+def EntryData(data, info):
+    """Where an entry's compressed data starts in a sound package."""
+    header = info.header_offset
+    if data[header:header + 4] != b'PK\x03\x04':
+        raise ValueError(f'no local header for {info.filename} at offset {header}')
+    nameLength, extraLength = struct.unpack_from('<HH', data, header + 26)
+    return header + 30 + nameLength + extraLength
+
+
+def LargestContentPart(data):
+    """(start, size) of the compressed data of the package's largest deflated
+    part that is not bookkeeping (content types, relationships)."""
+    with zipfile.ZipFile(io.BytesIO(data)) as z:
+        parts = [i for i in z.infolist() if i.compress_type == zipfile.ZIP_DEFLATED
+                 and i.filename != CONTENT_TYPES and not i.filename.endswith('.rels')]
+    if not parts:
+        raise ValueError('no deflated content part')
+    part = max(parts, key=lambda i: i.compress_size)
+    return EntryData(data, part), part.compress_size
+
+
+def ChangedByte(data):
+    """One byte in the middle of the largest content part's data changed."""
+    start, size = LargestContentPart(data)
+    damaged = bytearray(data)
+    damaged[start + size // 2] ^= 0x5A
+    return bytes(damaged)
+
+
+BLOCK = 4096
+
+
+def ZeroedBlock(data, at):
+    damaged = bytearray(data)
+    damaged[at:at + BLOCK] = bytes(BLOCK)
+    return bytes(damaged)
+
+
+def ZeroedInPart(data):
+    """One 4 KiB block aligned on the file, zeroed inside the largest content
+    part's data, as a disk's lost sector or block leaves it."""
+    start, size = LargestContentPart(data)
+    block = (start + size // 2) // BLOCK * BLOCK
+    if block < start:
+        block += BLOCK
+    if block + BLOCK > start + size:
+        raise ValueError(f'no aligned {BLOCK}-byte block inside the largest part ({size} bytes)')
+    return ZeroedBlock(data, block)
+
+
+def ZeroedAnywhere(data):
+    """One 4 KiB block aligned on the file zeroed in its middle, wherever
+    that falls: data, a header, the directory."""
+    if len(data) < 2 * BLOCK:
+        raise ValueError(f'smaller than {2 * BLOCK} bytes')
+    return ZeroedBlock(data, len(data) // 2 // BLOCK * BLOCK)
+
+
 SLIDE = re.compile(r'ppt/slides/slide\d+\.xml')
 STRETCH = 64
 
@@ -207,11 +266,7 @@ def CorruptSlide(data):
     if not slides:
         raise ValueError(f'no deflated slide of {3 * STRETCH} bytes or more')
     slide = max(slides, key=lambda i: i.compress_size)
-    header = slide.header_offset
-    if data[header:header + 4] != b'PK\x03\x04':
-        raise ValueError(f'no local header for {slide.filename} at offset {header}')
-    nameLength, extraLength = struct.unpack_from('<HH', data, header + 26)
-    start = header + 30 + nameLength + extraLength + slide.compress_size // 2 - STRETCH // 2
+    start = EntryData(data, slide) + slide.compress_size // 2 - STRETCH // 2
     damaged = bytearray(data)
     damaged[start:start + STRETCH] = bytes(b ^ 0x5A for b in data[start:start + STRETCH])
     return bytes(damaged)
@@ -232,6 +287,9 @@ class Kind:
     # from the original where the report says references were removed, and a
     # part the original never held may be reported missing.
     endMissing: bool = False
+    # With --words, the copies are exported in full and their words counted
+    # against the original's (damage inside a part, where pages say little).
+    words: bool = False
 
     @property
     def countPages(self):
@@ -246,7 +304,8 @@ KINDS = [
     # sheet or slide lay past the cut); the repair says so and writes nothing.
     Kind('truncated-50', CutAt(50), intact=False, target=0.84),
     # Its page count is reported, not held: the copy may keep the slide, mended, or lose it.
-    Kind('corrupt-slide', CorruptSlide, intact=False, target=0.95, families=('pptx',), pagesCounted=True),
+    Kind('corrupt-slide', CorruptSlide, intact=False, target=0.95, families=('pptx',), pagesCounted=True,
+         words=True),
     Kind('no-central-directory', lambda data: data[:CentralDirectoryOffset(data)], intact=True, endMissing=True),
     Kind('no-content-types', Without(CONTENT_TYPES), True, 'contentTypes'),
     Kind('broken-content-types', HalfOf(CONTENT_TYPES), True, 'contentTypes'),
@@ -259,6 +318,12 @@ KINDS = [
     # package is missing, and the report must say what went with it.
     Kind('cut-at-entry', CutAtEntry(0), intact=False, target=0.80),
     Kind('cut-in-header', CutAtEntry(15), intact=False, target=0.80),
+    # Damage inside a part, as disks and transfers leave it.
+    Kind('changed-byte', ChangedByte, intact=False, target=1.0, words=True),
+    Kind('zeroed-in-part', ZeroedInPart, intact=False, target=1.0, words=True),
+    Kind('zeroed-anywhere', ZeroedAnywhere, intact=False, target=1.0, words=True),
+    # Every 0A written as 0D 0A (a package sent as text): undone and proven part by part.
+    Kind('lf-to-crlf', lambda data: data.replace(b'\n', b'\r\n'), intact=True, words=True),
 ]
 # The files of broken/ go through the same steps as one more kind, held to
 # their own rule (see BrokenProblems).
@@ -284,6 +349,8 @@ class Trial:
     opens: bool = False  # LibreOffice made a PDF page of the candidate
     pagesNote: str = ''  # how its page count differs from the original's; '' when it does not
     referencesRemoved: set = dataclasses.field(default_factory=set)  # parts the report says lost references
+    pdf: Path = None  # LibreOffice's PDF of the candidate
+    words: int = None  # with --words: the original's words that the copy shows
 
     @property
     def fmt(self):
@@ -715,30 +782,34 @@ def PdfFor(path, outDir):
     return outDir / (Path(path).stem + '.pdf')
 
 
-def PageRange(trial, originalPages):
+def PageRange(trial, originalPages, words=False):
     """The pages to export: the first proves that a copy opens. A copy held
     to its original's N pages exports N to N+1, which costs about one page
     where exporting all of them would cost minutes: exactly one page comes
     out when the copy has N, two when it has more, none when it has fewer
-    (or does not open)."""
+    (or does not open). A copy whose words are counted exports every page."""
+    if words and trial.kind.words:
+        return ALL_PAGES
     if not trial.countPages:
         return '1'
     n = originalPages[trial.original]
     return f'{n}-{n + 1}'
 
 
-def ConvertTrials(office, toolTrials, pdfRoot, originalPages):
+def ConvertTrials(office, toolTrials, pdfRoot, originalPages, words=False):
     everyTrial = [t for trials in toolTrials.values() for kt in trials.values() for t in kt]
     groups = {}
     for tool, trials in toolTrials.items():
         for t in (t for kt in trials.values() for t in kt if t.candidate is not None):
-            groups.setdefault((t.fmt, pdfRoot / tool / t.fmt, PageRange(t, originalPages)), []).append(t.candidate)
+            t.pdf = PdfFor(t.candidate, pdfRoot / tool / t.fmt)
+            groups.setdefault((t.fmt, t.pdf.parent, PageRange(t, originalPages, words)), []).append(t.candidate)
     pages = office.Convert(groups)
     for t in everyTrial:
         got = pages.get(t.candidate, 0) if t.candidate is not None else 0
         t.opens = got > 0
-        if t.countPages and got != 1:
-            t.pagesNote = f'shows {"more" if got else "fewer"} pages than the original\'s {originalPages[t.original]}'
+        wanted = originalPages[t.original] if PageRange(t, originalPages, words) == ALL_PAGES else 1
+        if t.countPages and got != wanted:
+            t.pagesNote = f'shows {"more" if got > wanted else "fewer"} pages than the original\'s {originalPages[t.original]}'
     # A copy that showed no page of its range is asked for its first, to tell
     # one with fewer pages from one that does not open.
     pageless = [t for t in everyTrial if t.countPages and t.candidate is not None and not t.opens]
@@ -748,6 +819,48 @@ def ConvertTrials(office, toolTrials, pdfRoot, originalPages):
     pages = office.Convert(groups)
     for t in pageless:
         t.opens = pages.get(t.candidate, 0) > 0
+
+
+# ---------------------------------------------------------------- words
+
+
+WORD = re.compile(r'\w+')
+
+
+def Words(pdf):
+    """The multiset of \\w+ words pdftotext reads in a PDF; empty without one."""
+    if pdf is None or not pdf.is_file():
+        return collections.Counter()
+    proc = subprocess.run(['pdftotext', '-q', str(pdf), '-'], capture_output=True, timeout=300)
+    return collections.Counter(WORD.findall(proc.stdout.decode('utf-8', 'replace')))
+
+
+def CountWords(toolTrials, originalWords):
+    """Sets each counted copy's share of its original's words: a word counts as
+    often as the original shows it, at most, so text copied over other text
+    gains nothing. A copy that does not open shows none."""
+    for trials in toolTrials.values():
+        for t in (t for kt in trials.values() for t in kt if t.kind.words):
+            shown = Words(t.pdf) if t.opens else collections.Counter()
+            t.words = sum(min(n, shown[w]) for w, n in originalWords[t.original].items())
+
+
+def WordsShare(trials, originalWords):
+    total = sum(sum(originalWords[t.original].values()) for t in trials)
+    if not total:
+        return '-'
+    return f'{100 * sum(t.words for t in trials) / total:.1f}%'
+
+
+def PrintWords(toolTrials, kinds, originalWords):
+    Say('\nwords of the originals that the copies show (pdftotext of LibreOffice\'s PDF; a copy'
+        '\nthat does not open shows none; each word counts at most as often as the original has it)')
+    Say(f'{"kind":24} {"files":>6} {"words":>9}' + ''.join(f' {name:>13}' for name in toolTrials))
+    for kind in (k for k in kinds if k.words):
+        first = next(iter(toolTrials.values()))[kind.name]
+        total = sum(sum(originalWords[t.original].values()) for t in first)
+        Say(f'{kind.name:24} {len(first):6} {total:9}'
+            + ''.join(f' {WordsShare(trials[kind.name], originalWords):>13}' for trials in toolTrials.values()))
 
 
 # ---------------------------------------------------------------- report
@@ -971,6 +1084,9 @@ def ParseArguments():
                         help='page counts of the originals by an earlier run of this LibreOffice')
     parser.add_argument('--update-page-cache', action='store_true',
                         help='convert every original and write its page count to the cache')
+    parser.add_argument('--words', action='store_true',
+                        help='export the originals and the copies of damage inside a part in full, '
+                             'and count the original\'s words each copy shows (needs pdftotext; slow)')
     args = parser.parse_args()
     if os.environ.get('MENDORA_CORPUS_DIR'):
         args.corpus = Path(os.environ['MENDORA_CORPUS_DIR'])
@@ -1018,7 +1134,8 @@ def Main():
         originals = SelectOriginals(args.corpus, args.subset, args.limit)
         Say(f'converting {len(originals)} originals, every page ({args.jobs} LibreOffice at a time)')
         version = SofficeVersion(soffice)
-        cached = {} if args.update_page_cache else ReadPageCache(args.page_cache, version)
+        # Counting words needs the originals' PDFs, which the cache does not hold.
+        cached = {} if args.update_page_cache or args.words else ReadPageCache(args.page_cache, version)
         originalPages = ConvertOriginals(office, originals, args.work / 'pdf', cached)
         if args.update_page_cache:
             WritePageCache(args.page_cache, version, originals, originalPages)
@@ -1035,9 +1152,14 @@ def Main():
             if (trials := RepairWithPeer(peer, kinds, damaged, args.work / 'repaired')) is not None:
                 toolTrials[peer] = trials
         Say(f'converting the copies ({time.monotonic() - start:.0f} s so far)')
-        ConvertTrials(office, toolTrials, args.work / 'pdf', originalPages)
+        ConvertTrials(office, toolTrials, args.work / 'pdf', originalPages, args.words)
+        if args.words:
+            originalWords = {o: Words(PdfFor(o, args.work / 'pdf' / 'original' / Family(o))) for o in originalPages}
+            CountWords(toolTrials, originalWords)
     finally:
         office.Close()
+    if args.words:
+        PrintWords(toolTrials, args.kinds, originalWords)
     status = Report(args, toolTrials, batchProblems, originalPages, office.kills, time.monotonic() - start)
     if status == 0 and not args.keep:
         RemoveCopies(args.work)  # some hundred megabytes; a failure keeps them to be looked at
