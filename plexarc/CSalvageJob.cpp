@@ -15,6 +15,25 @@
 #include "platform/Utf16.h"
 
 namespace plexarc {
+namespace {
+
+// Putting back lost 0D bytes holds the package in memory twice over.
+constexpr uint64_t kMaxLfRestoredSize = uint64_t(1) << 30;
+
+// The package at `fd` with its lost 0D bytes put back, written to `outFd`.
+std::optional<uint64_t> PutBackCrs(int fd, uint64_t size, int outFd) {
+    std::vector<unsigned char> in(size);
+    if (platform::ReadAt(fd, in.data(), in.size(), 0) != in.size()) {
+        return std::nullopt;
+    }
+    const std::optional<std::vector<unsigned char>> out = PutBackCarriageReturns(in);
+    if (!out || !platform::WriteAll(outFd, out->data(), out->size())) {
+        return std::nullopt;
+    }
+    return out->size();
+}
+
+}  // namespace
 
 CSalvageJob::CSalvageJob(const char16_t* sourcePathArg, const char16_t* destDirArg) {
     ThePackingList().Clear();
@@ -71,17 +90,25 @@ void CSalvageJob::RestoreLineEndings(CentralDirectory* atEnd) {
         return;
     }
     const uint64_t size = uint64_t(sourceSize);
-    if (!LooksConvertedToCrlf(source.Get(), size)) {
+    const LineEndingConversion conversion =
+        LooksConvertedToCrlf(source.Get(), size)                               ? LineEndingConversion::kToCrlf
+        : size <= kMaxLfRestoredSize && LooksConvertedToLf(source.Get(), size) ? LineEndingConversion::kToLf
+                                                                               : LineEndingConversion::kNone;
+    if (conversion == LineEndingConversion::kNone) {
         return;
     }
     platform::UniqueFd restored(::memfd_create("plexarc-restored", MFD_CLOEXEC));
     if (!restored.IsOpen()) {
         return;  // no restoring: the source is salvaged as it is
     }
-    const std::optional<uint64_t> restoredSize = UndoCrlf(source.Get(), size, restored.Get());
+    const std::optional<uint64_t> restoredSize =
+        conversion == LineEndingConversion::kToCrlf ? UndoCrlf(source.Get(), size, restored.Get())
+                                                    : PutBackCrs(source.Get(), size, restored.Get());
     if (!restoredSize) {
         return;
     }
+    // Taken only when the restored bytes put the directory where the end
+    // says: the layout of the whole package is then the writer's.
     CentralDirectory restoredEnd = ReadCentralDirectory(restored.Get(), *restoredSize);
     if (!restoredEnd.found) {
         return;
@@ -89,7 +116,7 @@ void CSalvageJob::RestoreLineEndings(CentralDirectory* atEnd) {
     *atEnd = std::move(restoredEnd);
     source = std::move(restored);
     sourceSize = int64_t(*restoredSize);
-    restoredLineEndings = true;
+    restoredLineEndings = conversion;
 }
 
 void CSalvageJob::ExtractEntries(std::vector<LocalEntry> scanned) {

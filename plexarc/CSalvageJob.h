@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CentralDirectory.h"
+#include "LineEndings.h"
 #include "LocalHeader.h"
 #include "platform/Files.h"
 
@@ -41,7 +42,8 @@ public:
     std::u16string destDir;  // a plain prefix of every output path
     platform::UniqueFd source;
     int64_t sourceSize = 0;            // -1 when it cannot be measured
-    bool restoredLineEndings = false;  // `source` holds the restored bytes
+    // `source` holds the bytes restored from this conversion.
+    LineEndingConversion restoredLineEndings = LineEndingConversion::kNone;
     int openError = 0;                 // errno of the failed open of the source
     int writeError = 0;                // errno of the write that stopped the extraction
     int error = 0;                     // errno value explaining a false Run()

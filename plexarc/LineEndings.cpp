@@ -1,9 +1,15 @@
-// LineEndings.cpp -- recognise a CR LF conversion of a whole package, and write it back
+// LineEndings.cpp -- recognise a line-ending conversion of a whole package, and undo it
 #include "LineEndings.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "CarriageReturns.h"
+#include "LocalHeader.h"
+#include "Zip64Field.h"
 #include "platform/Files.h"
 
 namespace plexarc {
@@ -75,6 +81,328 @@ std::optional<uint64_t> UndoCrlf(int fd, uint64_t size, int outFd) {
         ++written;
     }
     return written;
+}
+
+namespace {
+
+constexpr uint32_t kLocalSignature = kLocalHeaderSignature;
+constexpr uint32_t kCentralSignature = kCentralHeaderSignature;
+constexpr uint32_t kLocatorSignature = 0x07064b50;  // the ZIP64 end locator
+constexpr uint32_t kEndSignature = kEndOfCentralDirectorySignature;
+constexpr uint16_t kDataDescriptorFlag = 0x0008;
+
+uint32_t SignatureAt(std::span<const unsigned char> in, size_t at) {
+    return at + 4 <= in.size() ? ReadLe32(in.data() + at) : 0;
+}
+
+// The last position in [from, to] where one of `signatures` stands: where the
+// record ends once its lost bytes are counted.
+std::optional<size_t> LastSignature(std::span<const unsigned char> in, size_t from, size_t to,
+                                    std::initializer_list<uint32_t> signatures) {
+    for (size_t at = std::min(to, in.size()); at + 1 > from && at != SIZE_MAX; --at) {
+        const uint32_t s = SignatureAt(in, at);
+        if (std::find(signatures.begin(), signatures.end(), s) != signatures.end()) {
+            return at;
+        }
+        if (at == 0) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// `bytes` with a 0D put back before each of `at` (ascending) appended to `out`.
+void AppendWithCrs(std::span<const unsigned char> bytes, const std::vector<size_t>& at,
+                   std::vector<unsigned char>* out) {
+    size_t from = 0;
+    for (const size_t c : at) {
+        out->insert(out->end(), bytes.begin() + ptrdiff_t(from), bytes.begin() + ptrdiff_t(c));
+        out->push_back(0x0D);
+        from = c;
+    }
+    out->insert(out->end(), bytes.begin() + ptrdiff_t(from), bytes.end());
+}
+
+// The first `count` 0A bytes of `bytes`, or nullopt when it has fewer.
+std::optional<std::vector<size_t>> FirstLineFeeds(std::span<const unsigned char> bytes,
+                                                  size_t count) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < bytes.size() && at.size() < count; ++i) {
+        if (bytes[i] == 0x0A) {
+            at.push_back(i);
+        }
+    }
+    return at.size() == count ? std::optional(at) : std::nullopt;
+}
+
+// What a directory record must repeat of its entry's local header.
+struct LocalFacts {
+    uint64_t offset = 0;
+    uint32_t crc = 0;
+};
+
+class Walk {
+public:
+    explicit Walk(std::span<const unsigned char> in) : in_(in) { out_.reserve(in.size() + in.size() / 64); }
+
+    std::optional<std::vector<unsigned char>> Run() {
+        while (at_ < in_.size()) {
+            const uint32_t s = SignatureAt(in_, at_);
+            const bool stepped = s == kLocalSignature     ? Local()
+                                 : s == kCentralSignature ? Central()
+                                                          : s == kZip64EndSignature || s == kLocatorSignature || s == kEndSignature
+                                                                ? Tail()
+                                                                : false;
+            if (!stepped) {
+                return std::nullopt;
+            }
+        }
+        return std::move(out_);
+    }
+
+private:
+    bool Local() {
+        if (at_ + 30 > in_.size()) {
+            return false;
+        }
+        const unsigned char* h = in_.data() + at_;
+        const size_t headerLength = 30 + size_t(ReadLe16(h + 26)) + ReadLe16(h + 28);
+        if (at_ + headerLength > in_.size()) {
+            return false;
+        }
+        Zip64Values sizes{ReadLe32(h + 22), ReadLe32(h + 18), 0};
+        const std::string_view extra(reinterpret_cast<const char*>(h) + 30 + ReadLe16(h + 26),
+                                     ReadLe16(h + 28));
+        const bool zip64 = ApplyZip64Field(extra, HeaderKind::kLocal, &sizes);
+        EntryCheck check{ReadLe16(h + 8), ReadLe32(h + 14), sizes.uncompressedSize};
+        const std::string name(reinterpret_cast<const char*>(h) + 30, ReadLe16(h + 26));
+        out_.insert(out_.end(), h, h + headerLength);
+        const size_t data = at_ + headerLength;
+        const size_t localOffset = out_.size() - headerLength;
+        std::optional<size_t> next;  // where the data ends in the converted bytes
+        size_t missing = 0;
+        size_t descriptor = 0;  // the data descriptor's length, when one follows
+        if ((ReadLe16(h + 6) & kDataDescriptorFlag) != 0) {
+            descriptor = zip64 ? 24 : 16;
+            next = StreamedEnd(data, descriptor, &check, &missing);
+        } else if (sizes.compressedSize <= in_.size()) {
+            const size_t end = data + size_t(sizes.compressedSize);
+            next = LastSignature(in_, data, end, {kLocalSignature, kCentralSignature});
+            missing = next ? end - *next : 0;
+        }
+        if (!next) {
+            return false;
+        }
+        locals_[name] = {localOffset, check.crc};
+        const std::span<const unsigned char> bytes = in_.subspan(data, *next - data);
+        std::optional<std::vector<size_t>> at = PlaceCarriageReturns(bytes, missing, check);
+        if (!at) {
+            at = FirstLineFeeds(bytes, missing);
+            if (!at) {
+                return false;
+            }
+        }
+        AppendWithCrs(bytes, *at, &out_);
+        out_.insert(out_.end(), in_.begin() + ptrdiff_t(*next),
+                    in_.begin() + ptrdiff_t(*next + descriptor));
+        at_ = *next + descriptor;
+        return true;
+    }
+
+    // A streamed entry's data ends at the data descriptor whose compressed
+    // size, less the 0D bytes lost before it, reaches it; the descriptor
+    // gives the CRC and size to prove them by.
+    std::optional<size_t> StreamedEnd(size_t data, size_t descriptor, EntryCheck* check,
+                                      size_t* missing) const {
+        size_t lineFeeds = 0;
+        for (size_t q = data; q + descriptor <= in_.size(); ++q) {
+            if (SignatureAt(in_, q) == kDataDescriptorSignature) {
+                const unsigned char* d = in_.data() + q;
+                const uint64_t compressed = descriptor == 24 ? ReadLe64(d + 8) : ReadLe32(d + 8);
+                if (compressed >= q - data && compressed - (q - data) <= lineFeeds) {
+                    *missing = size_t(compressed - (q - data));
+                    check->crc = ReadLe32(d + 4);
+                    check->size = descriptor == 24 ? ReadLe64(d + 16) : ReadLe32(d + 12);
+                    return q;
+                }
+            }
+            lineFeeds += in_[q] == 0x0A;
+        }
+        return std::nullopt;
+    }
+
+    // A directory record whose lengths say it ends past the next record: its
+    // lost 0D goes before the one 0A that makes it name its entry's offset
+    // and CRC. More than one lost, they go back at its first 0A bytes (the
+    // directory then fails its check, and the restoring is given up).
+    bool Central() {
+        if (at_ + 46 > in_.size()) {
+            return false;
+        }
+        if (!cdStart_) {
+            cdStart_ = out_.size();
+        }
+        const unsigned char* h = in_.data() + at_;
+        const size_t length = 46 + size_t(ReadLe16(h + 28)) + ReadLe16(h + 30) + ReadLe16(h + 32);
+        const std::optional<size_t> next = LastSignature(
+            in_, at_ + 4, at_ + length,
+            {kCentralSignature, kZip64EndSignature, kLocatorSignature, kEndSignature});
+        if (!next) {
+            return false;
+        }
+        const std::span<const unsigned char> record = in_.subspan(at_, *next - at_);
+        const size_t missing = at_ + length - *next;
+        std::optional<std::vector<size_t>> at;
+        if (missing == 1) {
+            at = PlaceInRecord(record, [&](std::span<const unsigned char> r) { return NamesItsEntry(r); });
+        }
+        if (!at) {
+            at = FirstLineFeeds(record, missing);
+            if (!at) {
+                return false;
+            }
+        }
+        AppendWithCrs(record, *at, &out_);
+        at_ = *next;
+        return true;
+    }
+
+    bool NamesItsEntry(std::span<const unsigned char> r) const {
+        if (r.size() < 46) {
+            return false;
+        }
+        const size_t nameLength = ReadLe16(r.data() + 28);
+        if (46 + nameLength > r.size()) {
+            return false;
+        }
+        const auto found = locals_.find(
+            std::string(reinterpret_cast<const char*>(r.data()) + 46, nameLength));
+        if (found == locals_.end()) {
+            return false;
+        }
+        Zip64Values values{ReadLe32(r.data() + 24), ReadLe32(r.data() + 20), ReadLe32(r.data() + 42)};
+        const size_t extraAt = 46 + nameLength;
+        const size_t extraLength = std::min<size_t>(ReadLe16(r.data() + 30), r.size() - extraAt);
+        ApplyZip64Field(std::string_view(reinterpret_cast<const char*>(r.data()) + extraAt, extraLength),
+                        HeaderKind::kCentral, &values);
+        return values.localHeaderOffset == found->second.offset &&
+               ReadLe32(r.data() + 16) == found->second.crc;
+    }
+
+    // The ends of the directory: each record is as long as its kind says; one
+    // lost 0D goes where the record then points at the directory as restored.
+    bool Tail() {
+        const uint32_t s = SignatureAt(in_, at_);
+        size_t length = 0;
+        if (s == kLocatorSignature) {
+            length = 20;
+        } else if (s == kEndSignature) {
+            length = at_ + 22 <= in_.size() ? 22 + size_t(ReadLe16(in_.data() + at_ + 20)) : 22;
+        } else {
+            length = at_ + 12 <= in_.size() ? 12 + size_t(ReadLe64(in_.data() + at_ + 4)) : 56;
+        }
+        const size_t available = in_.size() - at_;
+        const std::optional<size_t> next =
+            s == kEndSignature ? std::optional<size_t>(in_.size())
+                               : LastSignature(in_, at_ + 4, at_ + length,
+                                               {kZip64EndSignature, kLocatorSignature, kEndSignature});
+        if (!next || *next > at_ + length || (s == kEndSignature && available > length)) {
+            return false;
+        }
+        const std::span<const unsigned char> record = in_.subspan(at_, *next - at_);
+        const size_t missing = at_ + length - *next;
+        std::optional<std::vector<size_t>> at = std::vector<size_t>{};
+        if (missing == 1) {
+            at = PlaceInRecord(record, [&](std::span<const unsigned char> r) { return PointsAtDirectory(r); });
+        } else if (missing > 1) {
+            at = std::nullopt;
+        }
+        if (!at) {
+            return false;
+        }
+        if (s == kZip64EndSignature) {
+            zip64End_ = out_.size();
+        }
+        AppendWithCrs(record, *at, &out_);
+        at_ = *next;
+        return true;
+    }
+
+    bool PointsAtDirectory(std::span<const unsigned char> r) const {
+        if (!cdStart_) {
+            return false;
+        }
+        const uint32_t s = ReadLe32(r.data());
+        if (s == kEndSignature && r.size() >= 22) {
+            const uint32_t offset = ReadLe32(r.data() + 16);
+            return offset == kSaturated32 || offset == *cdStart_;
+        }
+        if (s == kZip64EndSignature && r.size() >= 56) {
+            return ReadLe64(r.data() + 48) == *cdStart_;
+        }
+        if (s == kLocatorSignature && r.size() >= 20) {
+            return zip64End_ && ReadLe64(r.data() + 8) == *zip64End_;
+        }
+        return false;
+    }
+
+    // The one 0A of `record` before which a 0D makes `fits` hold.
+    template <typename Fits>
+    static std::optional<std::vector<size_t>> PlaceInRecord(std::span<const unsigned char> record, Fits fits) {
+        std::vector<unsigned char> trial;
+        for (size_t c = 0; c < record.size(); ++c) {
+            if (record[c] != 0x0A) {
+                continue;
+            }
+            trial.clear();
+            AppendWithCrs(record, {c}, &trial);
+            if (fits(trial)) {
+                return std::vector<size_t>{c};
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::span<const unsigned char> in_;
+    std::vector<unsigned char> out_;
+    size_t at_ = 0;
+    std::unordered_map<std::string, LocalFacts> locals_;
+    std::optional<uint64_t> cdStart_;
+    std::optional<uint64_t> zip64End_;
+};
+
+// A writer's 0D 0D 0A comes out of the conversion as 0D 0A: a few such pairs
+// are allowed, one in this many 0A bytes.
+constexpr uint64_t kLineFeedsPerLeftPair = 64;
+
+}  // namespace
+
+bool LooksConvertedToLf(int fd, uint64_t size) {
+    std::vector<unsigned char> buffer(kChunk);
+    unsigned char previous = 0;
+    uint64_t pairs = 0, lineFeeds = 0;
+    for (uint64_t at = 0; at < size;) {
+        const size_t got = platform::ReadAt(fd, buffer.data(), kChunk, int64_t(at));
+        if (got == 0) {
+            return false;
+        }
+        if (at == 0 && (got < 4 || std::memcmp(buffer.data(), "PK\3\4", 4) != 0)) {
+            return false;
+        }
+        for (size_t i = 0; i < got; ++i) {
+            if (buffer[i] == 0x0A) {
+                ++lineFeeds;
+                pairs += previous == 0x0D;
+            }
+            previous = buffer[i];
+        }
+        at += got;
+    }
+    return lineFeeds > 0 && pairs * kLineFeedsPerLeftPair <= lineFeeds;
+}
+
+std::optional<std::vector<unsigned char>> PutBackCarriageReturns(std::span<const unsigned char> in) {
+    return Walk(in).Run();
 }
 
 }  // namespace plexarc

@@ -1,4 +1,4 @@
-// LineEndings.h -- undo the damage of a transfer that turned every line feed into CR LF
+// LineEndings.h -- undo the damage of a transfer that rewrote the line endings of a whole package
 //
 // A package sent as text (an FTP transfer in ASCII mode, a mail gateway)
 // comes out with each 0A byte of the file, data and headers alike, written as
@@ -10,8 +10,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace plexarc {
+
+// The conversion a package was restored from: every 0A written as 0D 0A
+// (kToCrlf), or every 0D 0A written as 0A (kToLf).
+enum class LineEndingConversion : uint8_t { kNone, kToCrlf, kToLf };
 
 // Whether the file at `fd` looks converted: no 0A without a 0D before it, at
 // least a few 0D 0A pairs, and a "PK\3\4" at its start. Reads the file once.
@@ -20,5 +26,21 @@ bool LooksConvertedToCrlf(int fd, uint64_t size);
 // Writes the file at `fd` with every 0D 0A as 0A to `outFd`, from its start.
 // The restored size; nullopt when a read or a write failed.
 std::optional<uint64_t> UndoCrlf(int fd, uint64_t size, int outFd);
+
+
+// Whether the file at `fd` looks like a package whose every 0D 0A was written
+// as 0A: a "PK\3\4" at its start and almost no 0D 0A pair left (a writer's 0D
+// 0D 0A comes out as one). Reads the file once.
+bool LooksConvertedToLf(int fd, uint64_t size);
+
+// The package in `in` with its lost 0D bytes put back where each entry's CRC
+// proves them (CarriageReturns.h) and where each directory record's fields
+// match the entry it names. nullopt when its layout cannot be followed (a
+// header cut or out of place, an entry with a data descriptor): the caller
+// then salvages the file as it is. An entry whose placement is not found
+// gets its 0D bytes back at its first 0A bytes, so that everything after it
+// stands where its writer put it; its CRC then tells the salvage it is
+// damaged.
+std::optional<std::vector<unsigned char>> PutBackCarriageReturns(std::span<const unsigned char> in);
 
 }  // namespace plexarc

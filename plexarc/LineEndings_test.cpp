@@ -65,6 +65,44 @@ TEST_F(LineEndings, OtherPackagesAreLeftAsTheyAre) {
     EXPECT_EQ(RecordLines("whole"), 4u) << "the cut package's entries are whole as they are";
 }
 
+std::string ToLf(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
+            out += bytes[i];
+        }
+    }
+    return out;
+}
+
+// A document whose deflated data holds exactly one CR LF pair.
+std::string DocumentWhoseDataHoldsOnePair() {
+    for (int paragraphs = 300;; ++paragraphs) {
+        const std::string text = testing::DocumentText(paragraphs);
+        const std::string data = testing::Deflate(text);
+        if (data.size() - ToLf(data).size() == 1) {
+            return text;
+        }
+    }
+}
+
+// The other way: every CR LF written as LF. The lost CRs go back where each
+// entry's CRC proves them, the stored one's and the deflated one's.
+TEST_F(LineEndings, PackageThatLostItsCarriageReturnsComesBackWhole) {
+    const std::string document = DocumentWhoseDataHoldsOnePair();
+    ZipBytes zip;
+    zip.File("[Content_Types].xml", "<Types>\n</Types>");
+    zip.File("word/document.xml", document);
+    zip.File("notes.txt", std::string(500, 'n') + "\none\r\ntwo\n" + std::string(300, 't')).Stored();
+    const std::string sound = zip.Bytes();
+    const std::string converted = ToLf(sound);
+    ASSERT_EQ(sound.size() - converted.size(), 2u) << "one pair in each part's data, none elsewhere";
+    ASSERT_TRUE(Salvage(converted));
+    EXPECT_NE(RecordText().find("\nrestored lf\n"), std::string::npos) << RecordText();
+    EXPECT_EQ(RecordLines("whole"), 3u) << RecordText();
+    EXPECT_EQ(Extracted("word/document.xml"), document);
+}
+
 TEST(UndoCrlf, WritesEveryCrLfBackAsLf) {
     const std::string converted = "PK\3\4\r\n\r\r\nx\r\r";
     platform::testing::ScratchFolder dir;

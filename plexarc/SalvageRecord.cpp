@@ -145,7 +145,7 @@ std::vector<SalvageNote> AbsentNotes(const CentralDirectory& directory,
     return notes;
 }
 
-std::string FormatSalvageRecord(bool endFound, bool restoredLineEndings,
+std::string FormatSalvageRecord(bool endFound, LineEndingConversion restored,
                                 const std::vector<SalvageNote>& notes) {
     // The note that speaks for each name.
     std::unordered_map<std::string_view, size_t> chosen(notes.size());
@@ -158,8 +158,8 @@ std::string FormatSalvageRecord(bool endFound, bool restoredLineEndings,
     std::string text = "plexarc-salvage 2\n";
     text.reserve(64 * notes.size());
     text += endFound ? "end found\n" : "end missing\n";
-    if (restoredLineEndings) {
-        text += "restored crlf\n";
+    if (restored != LineEndingConversion::kNone) {
+        text += restored == LineEndingConversion::kToCrlf ? "restored crlf\n" : "restored lf\n";
     }
     for (size_t i = 0; i < notes.size(); ++i) {
         if (chosen.at(notes[i].name) == i) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CentralDirectory.h"
+#include "LineEndings.h"
 #include "LocalHeader.h"
 
 namespace plexarc {
@@ -52,9 +53,9 @@ std::vector<SalvageNote> AbsentNotes(const CentralDirectory& directory,
 // The record's text (see plexarc.h): the end's state, then one line per name,
 // the last written entry of a name counting (the file on disk is its), or
 // the last entry when none of that name was written.
-// `restoredLineEndings` adds the line that says the entries were salvaged from
-// the source with a CR LF conversion undone.
-std::string FormatSalvageRecord(bool endFound, bool restoredLineEndings,
+// `restored` adds the line that says the entries were salvaged from the
+// source with a line-ending conversion undone, and which.
+std::string FormatSalvageRecord(bool endFound, LineEndingConversion restored,
                                 const std::vector<SalvageNote>& notes);
 
 // Removes a record an earlier salvage into destDir left, so that none speaks

@@ -200,7 +200,7 @@ SalvageRecord ReadSalvageRecord(const std::u16string& workDir) {
             record.endFound = line == "end found";
             continue;
         }
-        if (line == "restored crlf") {
+        if (line == "restored crlf" || line == "restored lf") {
             record.restoredLineEndings = true;
             continue;
         }

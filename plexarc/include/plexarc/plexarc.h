@@ -88,6 +88,13 @@ extern "C" {
  *                                       0A as 0D 0A; the entries were salvaged
  *                                       from it with that undone, which put
  *                                       the directory where the end says
+ *     restored lf                       (only when it is so) the same for a
+ *                                       transfer that wrote every 0D 0A as 0A:
+ *                                       each lost 0D was put back where its
+ *                                       entry's CRC proves it (an entry where
+ *                                       none proves it got its 0D bytes back
+ *                                       at its first 0A bytes, and fails its
+ *                                       CRC)
  *     STATE KEPT/DECLARED CRC NAME      one line per entry name met, and per
  *                                       name the directory lists that was not
  *                                       found; folder entries are not listed

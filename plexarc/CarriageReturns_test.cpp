@@ -1,0 +1,111 @@
+// CarriageReturns_test.cpp -- the 0D bytes a transfer took out of an entry's data go back where its
+// CRC proves them, and nowhere else
+#include "CarriageReturns.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+#include <string>
+
+#include "testing/ZipBytes.h"
+
+namespace plexarc {
+namespace {
+
+std::string WithoutCrs(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
+            out += bytes[i];
+        }
+    }
+    return out;
+}
+
+size_t Pairs(const std::string& bytes) {
+    size_t n = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        n += bytes[i] == '\r' && bytes[i + 1] == '\n';
+    }
+    return n;
+}
+
+// Text whose compressed form (at `level`) holds exactly `pairs`
+// CR LF pairs, and lone line feeds besides.
+std::string TextWhoseDataHolds(size_t pairs, int level, std::string* compressed) {
+    for (uint32_t seed = 1;; ++seed) {
+        std::mt19937 random(seed);
+        std::string text;
+        for (int i = 0; i < 2500; ++i) {
+            text += "<a:t>word" + std::to_string(random() % 5000) + "</a:t>" +
+                    (random() % 900 == 0 ? "\r\n" : random() % 5 == 0 ? "\n" : "");
+        }
+        *compressed = testing::Deflate(text, level);
+        if (Pairs(*compressed) == pairs) {
+            return text;
+        }
+    }
+}
+
+using testing::Crc;
+
+std::string PutBack(const std::string& data, const std::vector<size_t>& at) {
+    std::string out = data;
+    for (size_t i = at.size(); i-- > 0;) {
+        out.insert(at[i], 1, '\r');
+    }
+    return out;
+}
+
+TEST(PlaceCarriageReturns, FindsWhereTheyWentInDeflatedData) {
+    struct Case {
+        const char* what;
+        size_t pairs;
+        int level;
+    };
+    // Two or more pairs are beyond the search: a stream decoded past a
+    // wrong 0D can run on as far as past a right one (to the end of a stored
+    // block, or far into Huffman-coded data), so how far a trial gets does
+    // not rank the trials.
+    for (const Case& c : {Case{"one pair, Huffman coded", 1, 9},
+                          Case{"one pair in a stored block of a deflate stream", 1, 0}}) {
+        SCOPED_TRACE(c.what);
+        std::string compressed;
+        const std::string text = TextWhoseDataHolds(c.pairs, c.level, &compressed);
+        const std::string converted = WithoutCrs(compressed);
+        const size_t missing = compressed.size() - converted.size();
+        const auto at = PlaceCarriageReturns(
+            std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()), missing,
+            {8, Crc(text), text.size()});
+        ASSERT_TRUE(at.has_value());
+        EXPECT_EQ(PutBack(converted, *at), compressed);
+    }
+}
+
+TEST(PlaceCarriageReturns, StoredDataTakesOneBackByItsCrc) {
+    const std::string part = std::string(300, 'x') + "\n\r\n" + std::string(200, 'y') + "\n";
+    const std::string converted = WithoutCrs(part);
+    const auto at = PlaceCarriageReturns(
+        std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()), 1,
+        {0, Crc(part), part.size()});
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(PutBack(converted, *at), part);
+}
+
+// Nothing is placed where the CRC does not prove it: a wrong CRC, a count
+// that cannot be, a method the search does not know.
+TEST(PlaceCarriageReturns, RefusesWhatItCannotProve) {
+    std::string compressed;
+    const std::string text = TextWhoseDataHolds(1, 9, &compressed);
+    const std::string converted = WithoutCrs(compressed);
+    const std::span data(reinterpret_cast<const unsigned char*>(converted.data()), converted.size());
+    EXPECT_FALSE(PlaceCarriageReturns(data, 1, {8, Crc(text) ^ 1, text.size()}));
+    EXPECT_FALSE(PlaceCarriageReturns(data, 1, {8, Crc(text), text.size() + 1}));
+    EXPECT_FALSE(PlaceCarriageReturns(data, converted.size() + 1, {8, Crc(text), text.size()}));
+    EXPECT_FALSE(PlaceCarriageReturns(data, 1, {12, Crc(text), text.size()}));
+    EXPECT_EQ(PlaceCarriageReturns(data, 0, {8, Crc(text), text.size()}), std::vector<size_t>{});
+}
+
+}  // namespace
+}  // namespace plexarc
