@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 #include "platform/Crc32.h"
 
@@ -144,6 +145,11 @@ std::optional<std::vector<size_t>> PlaceInDeflated(std::span<const unsigned char
         // The missing 0D stands before the point where the stream fails
         // without it; where it does not fail, anywhere up to the end.
         const size_t to = std::min(without.at, data.size() - 1);
+        // A 0D put back too early garbles only the bytes up to the right
+        // place, and the stream may find its way again there: such a trial
+        // gets as far as the right one. The right one is the latest of those
+        // that get furthest, since one put back too late garbles the stream
+        // from the right place on.
         size_t best = kNone;
         Reach bestReach = without;
         for (size_t c = cursor; c <= to && work <= budget; ++c) {
@@ -151,7 +157,7 @@ std::optional<std::vector<size_t>> PlaceInDeflated(std::span<const unsigned char
                 continue;
             }
             const Reach reach = Run(base, data, cursor, c, check, &work);
-            if (reach.at > bestReach.at) {
+            if (reach.at > without.at && reach.at >= bestReach.at) {
                 best = c;
                 bestReach = reach;
             }
@@ -171,30 +177,135 @@ std::optional<std::vector<size_t>> PlaceInDeflated(std::span<const unsigned char
     return placed;
 }
 
-// A stored entry: its bytes are the part's; one lost 0D is found by the CRC.
+// A stored entry: its bytes are the part's, and the CRC-32 is linear in
+// them, so where k lost 0D bytes went is a sum of k terms, one per 0D, each
+// depending only on its own place (and on how many came before it). With
+// shift(v, L) the CRC register moved past L zero bytes, and R(p) the linear
+// part of the CRC of the first p bytes, the 0D that is the j-th put back,
+// before the 0A at p, adds
+//     U_j(p) = shift(R(p), n-p-j+1) ^ shift(R(p), n-p-j) ^ shift(R1(0D), n-p-j)
+// (n the restored length), and the placement is right when the terms of the
+// chosen places, in order, add up to what the writer's CRC asks. One, two
+// and three lost are solved outright (a table of the first terms, looked up
+// for the rest); a placement is taken only when it is the only one.
+class StoredSolver {
+public:
+    StoredSolver(std::span<const unsigned char> data, size_t missing, uint32_t crc)
+        : data_(data), k_(missing), n_(data.size() + missing) {
+        // R(p) at each 0A, and the CRC of as many zeros, in one pass.
+        std::vector<unsigned char> zeros(64 * 1024, 0);
+        uint32_t crcData = 0, crcZeros = 0;
+        size_t done = 0;
+        const auto advance = [&](size_t to) {
+            crcData = platform::Crc32(crcData, data_.data() + done, to - done);
+            for (size_t left = to - done; left > 0;) {
+                const size_t step = std::min(left, zeros.size());
+                crcZeros = platform::Crc32(crcZeros, zeros.data(), step);
+                left -= step;
+            }
+            done = to;
+        };
+        for (size_t p = 0; p < data_.size(); ++p) {
+            if (data_[p] == kLf) {
+                advance(p);
+                lineFeeds_.push_back(p);
+                prefix_.push_back(crcData ^ crcZeros);
+            }
+        }
+        advance(data_.size());
+        uint32_t zerosOfN = crcZeros;
+        for (size_t i = data_.size(); i < n_; ++i) {
+            zerosOfN = platform::Crc32(zerosOfN, zeros.data(), 1);
+        }
+        const uint32_t cr = platform::Crc32(0, &kCr, 1) ^ platform::Crc32(0, zeros.data(), 1);
+        cr_ = cr;
+        // What the chosen terms must add up to.
+        target_ = (crc ^ zerosOfN) ^ (crcData ^ crcZeros);
+    }
+
+    std::optional<std::vector<size_t>> Solve() {
+        if (k_ == 0 || k_ > 3 || lineFeeds_.size() < k_) {
+            return std::nullopt;
+        }
+        const size_t m = lineFeeds_.size();
+        // The work grows as m^(k-1): refused beyond what a second or two
+        // holds. (The writer's placement always adds up; with many places,
+        // another one may too, and then none is taken.)
+        if ((k_ == 3 && m > 2048) || (k_ == 2 && m > (size_t(1) << 20))) {
+            return std::nullopt;
+        }
+        std::vector<std::vector<uint32_t>> terms(k_, std::vector<uint32_t>(m));
+        for (size_t j = 1; j <= k_; ++j) {
+            for (size_t c = 0; c < m; ++c) {
+                terms[j - 1][c] = Term(j, c);
+            }
+        }
+        std::unordered_multimap<uint32_t, size_t> first;
+        first.reserve(m);
+        for (size_t c = 0; c < m; ++c) {
+            first.emplace(terms[0][c], c);
+        }
+        std::vector<std::vector<size_t>> found;
+        // Looks up the first place, before `limit`, that completes `rest`.
+        const auto complete = [&](uint32_t rest, size_t limit, std::vector<size_t> tail) {
+            const auto [from, to] = first.equal_range(rest);
+            for (auto it = from; it != to && found.size() < 2; ++it) {
+                if (it->second < limit) {
+                    tail.insert(tail.begin(), it->second);
+                    found.push_back(tail);
+                    tail.erase(tail.begin());
+                }
+            }
+        };
+        if (k_ == 1) {
+            complete(target_, m, {});
+        } else if (k_ == 2) {
+            for (size_t b = 0; b < m && found.size() < 2; ++b) {
+                complete(target_ ^ terms[1][b], b, {b});
+            }
+        } else {
+            for (size_t c = 0; c < m && found.size() < 2; ++c) {
+                for (size_t b = 0; b < c && found.size() < 2; ++b) {
+                    complete(target_ ^ terms[1][b] ^ terms[2][c], b, {b, c});
+                }
+            }
+        }
+        if (found.size() != 1) {
+            return std::nullopt;
+        }
+        std::vector<size_t> at;
+        for (const size_t c : found[0]) {
+            at.push_back(lineFeeds_[c]);
+        }
+        return at;
+    }
+
+private:
+    static uint32_t Shift(uint32_t v, size_t zeros) {
+        return uint32_t(crc32_combine(v, 0, z_off_t(zeros)));
+    }
+
+    uint32_t Term(size_t j, size_t c) const {
+        const size_t p = lineFeeds_[c];
+        const uint32_t r = prefix_[c];
+        return Shift(r, n_ - p - j + 1) ^ Shift(r, n_ - p - j) ^ Shift(cr_, n_ - p - j);
+    }
+
+    std::span<const unsigned char> data_;
+    size_t k_;
+    size_t n_;
+    std::vector<size_t> lineFeeds_;
+    std::vector<uint32_t> prefix_;
+    uint32_t cr_ = 0;
+    uint32_t target_ = 0;
+};
+
 std::optional<std::vector<size_t>> PlaceInStored(std::span<const unsigned char> data,
                                                  size_t missing, const EntryCheck& check) {
-    if (missing != 1 || data.size() + 1 != check.size) {
+    if (data.size() + missing != check.size) {
         return std::nullopt;
     }
-    const uint64_t budget = kWorkPerByte * data.size() + kWorkSlack;
-    uint64_t work = 0;
-    uint32_t prefix = 0;
-    size_t prefixEnd = 0;
-    for (size_t c = 0; c < data.size() && work <= budget; ++c) {
-        if (data[c] != kLf) {
-            continue;
-        }
-        prefix = platform::Crc32(prefix, data.data() + prefixEnd, c - prefixEnd);
-        prefixEnd = c;
-        uint32_t crc = platform::Crc32(prefix, &kCr, 1);
-        crc = platform::Crc32(crc, data.data() + c, data.size() - c);
-        work += data.size() - c;
-        if (crc == check.crc) {
-            return std::vector<size_t>{c};
-        }
-    }
-    return std::nullopt;
+    return StoredSolver(data, missing, check.crc).Solve();
 }
 
 }  // namespace

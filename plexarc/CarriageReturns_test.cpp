@@ -64,11 +64,9 @@ TEST(PlaceCarriageReturns, FindsWhereTheyWentInDeflatedData) {
         size_t pairs;
         int level;
     };
-    // Two or more pairs are beyond the search: a stream decoded past a
-    // wrong 0D can run on as far as past a right one (to the end of a stored
-    // block, or far into Huffman-coded data), so how far a trial gets does
-    // not rank the trials.
-    for (const Case& c : {Case{"one pair, Huffman coded", 1, 9},
+    // More pairs take the same steps, one after the other: each is found
+    // as the first trial that gets further than the stream without it.
+    for (const Case& c : {Case{"one pair, Huffman coded", 1, 9}, Case{"two pairs, Huffman coded", 2, 9},
                           Case{"one pair in a stored block of a deflate stream", 1, 0}}) {
         SCOPED_TRACE(c.what);
         std::string compressed;
@@ -83,14 +81,27 @@ TEST(PlaceCarriageReturns, FindsWhereTheyWentInDeflatedData) {
     }
 }
 
-TEST(PlaceCarriageReturns, StoredDataTakesOneBackByItsCrc) {
-    const std::string part = std::string(300, 'x') + "\n\r\n" + std::string(200, 'y') + "\n";
-    const std::string converted = WithoutCrs(part);
-    const auto at = PlaceCarriageReturns(
-        std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()), 1,
-        {0, Crc(part), part.size()});
-    ASSERT_TRUE(at.has_value());
-    EXPECT_EQ(PutBack(converted, *at), part);
+// Stored data: the CRC alone says where they went, among many line feeds.
+TEST(PlaceCarriageReturns, StoredDataTakesThemBackByItsCrc) {
+    std::mt19937 random(7);
+    std::string noise;
+    for (int i = 0; i < 20000; ++i) {
+        noise += char(random() % 64 == 0 ? '\n' : 'a' + random() % 26);
+    }
+    for (const size_t pairs : {1, 2, 3}) {
+        SCOPED_TRACE(pairs);
+        std::string part = noise;
+        for (size_t i = 0; i < pairs; ++i) {
+            part.insert(1000 + 6000 * i, "\r\n");
+        }
+        const std::string converted = WithoutCrs(part);
+        ASSERT_EQ(part.size() - converted.size(), pairs);
+        const auto at = PlaceCarriageReturns(
+            std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()), pairs,
+            {0, Crc(part), part.size()});
+        ASSERT_TRUE(at.has_value());
+        EXPECT_EQ(PutBack(converted, *at), part);
+    }
 }
 
 // Nothing is placed where the CRC does not prove it: a wrong CRC, a count
