@@ -91,6 +91,10 @@ constexpr uint32_t kLocatorSignature = 0x07064b50;  // the ZIP64 end locator
 constexpr uint32_t kEndSignature = kEndOfCentralDirectorySignature;
 constexpr uint16_t kDataDescriptorFlag = 0x0008;
 
+// A header whose name and extra fields run longer than this is not tried
+// with a lost 0D put back in it.
+constexpr size_t kMaxHeaderTried = 30 + 1024;
+
 uint32_t SignatureAt(std::span<const unsigned char> in, size_t at) {
     return at + 4 <= in.size() ? ReadLe32(in.data() + at) : 0;
 }
@@ -161,28 +165,59 @@ public:
     }
 
 private:
+    // A local entry: first as its header stands, its data's lost 0D bytes
+    // proven by its CRC; then with one 0D put back at each 0A of the header
+    // (its CRC, sizes and time are bytes like any other), proven the same
+    // way; else as it stands, its 0D bytes put back where nothing proves them.
     bool Local() {
         if (at_ + 30 > in_.size()) {
             return false;
         }
-        const unsigned char* h = in_.data() + at_;
-        const size_t headerLength = 30 + size_t(ReadLe16(h + 26)) + ReadLe16(h + 28);
-        if (at_ + headerLength > in_.size()) {
+        const std::span<const unsigned char> asItStands = in_.subspan(at_);
+        if (LocalFrom(asItStands, 0, kProven)) {
+            return true;
+        }
+        const size_t named = 30 + size_t(ReadLe16(in_.data() + at_ + 26)) + ReadLe16(in_.data() + at_ + 28);
+        const size_t window = std::min({named, kMaxHeaderTried, in_.size() - at_});
+        std::vector<unsigned char> patched;
+        for (size_t q = 4; q < window; ++q) {
+            if (in_[at_ + q] != 0x0A) {
+                continue;
+            }
+            patched.assign(in_.begin() + ptrdiff_t(at_), in_.begin() + ptrdiff_t(at_ + q));
+            patched.push_back(0x0D);
+            patched.insert(patched.end(), in_.begin() + ptrdiff_t(at_ + q),
+                           in_.begin() + ptrdiff_t(std::min(in_.size(), at_ + kMaxHeaderTried)));
+            if (LocalFrom(patched, 1, kProven)) {
+                return true;
+            }
+        }
+        return LocalFrom(asItStands, 0, kUnproven);
+    }
+
+    enum Proof : uint8_t { kProven, kUnproven };
+
+    // The entry whose header (restored) starts `h`, `lost` bytes of it lost
+    // in the converted file; appended to the output and stepped past when its
+    // layout holds (and, when `proof` asks, its data's CRC proves it).
+    bool LocalFrom(std::span<const unsigned char> h, size_t lost, Proof proof) {
+        if (h.size() < 30) {
             return false;
         }
-        Zip64Values sizes{ReadLe32(h + 22), ReadLe32(h + 18), 0};
-        const std::string_view extra(reinterpret_cast<const char*>(h) + 30 + ReadLe16(h + 26),
-                                     ReadLe16(h + 28));
+        const size_t headerLength = 30 + size_t(ReadLe16(h.data() + 26)) + ReadLe16(h.data() + 28);
+        if (headerLength > h.size() || at_ + headerLength - lost > in_.size()) {
+            return false;
+        }
+        Zip64Values sizes{ReadLe32(h.data() + 22), ReadLe32(h.data() + 18), 0};
+        const std::string_view extra(reinterpret_cast<const char*>(h.data()) + 30 + ReadLe16(h.data() + 26),
+                                     ReadLe16(h.data() + 28));
         const bool zip64 = ApplyZip64Field(extra, HeaderKind::kLocal, &sizes);
-        EntryCheck check{ReadLe16(h + 8), ReadLe32(h + 14), sizes.uncompressedSize};
-        const std::string name(reinterpret_cast<const char*>(h) + 30, ReadLe16(h + 26));
-        out_.insert(out_.end(), h, h + headerLength);
-        const size_t data = at_ + headerLength;
-        const size_t localOffset = out_.size() - headerLength;
+        EntryCheck check{ReadLe16(h.data() + 8), ReadLe32(h.data() + 14), sizes.uncompressedSize};
+        const size_t data = at_ + headerLength - lost;
         std::optional<size_t> next;  // where the data ends in the converted bytes
         size_t missing = 0;
         size_t descriptor = 0;  // the data descriptor's length, when one follows
-        if ((ReadLe16(h + 6) & kDataDescriptorFlag) != 0) {
+        if ((ReadLe16(h.data() + 6) & kDataDescriptorFlag) != 0) {
             descriptor = zip64 ? 24 : 16;
             next = StreamedEnd(data, descriptor, &check, &missing);
         } else if (sizes.compressedSize <= in_.size()) {
@@ -193,15 +228,17 @@ private:
         if (!next) {
             return false;
         }
-        locals_[name] = {localOffset, check.crc};
         const std::span<const unsigned char> bytes = in_.subspan(data, *next - data);
         std::optional<std::vector<size_t>> at = PlaceCarriageReturns(bytes, missing, check);
-        if (!at) {
+        if (!at && proof == kUnproven) {
             at = FirstLineFeeds(bytes, missing);
-            if (!at) {
-                return false;
-            }
         }
+        if (!at) {
+            return false;
+        }
+        locals_[std::string(reinterpret_cast<const char*>(h.data()) + 30, ReadLe16(h.data() + 26))] = {
+            out_.size(), check.crc};
+        out_.insert(out_.end(), h.begin(), h.begin() + ptrdiff_t(headerLength));
         AppendWithCrs(bytes, *at, &out_);
         out_.insert(out_.end(), in_.begin() + ptrdiff_t(*next),
                     in_.begin() + ptrdiff_t(*next + descriptor));
@@ -231,10 +268,9 @@ private:
         return std::nullopt;
     }
 
-    // A directory record whose lengths say it ends past the next record: its
-    // lost 0D goes before the one 0A that makes it name its entry's offset
-    // and CRC. More than one lost, they go back at its first 0A bytes (the
-    // directory then fails its check, and the restoring is given up).
+    // A directory record: as it stands when the next record follows right
+    // after it, else with one 0D put back at the 0A of it that makes it end
+    // where the next one starts and name its entry's offset and CRC.
     bool Central() {
         if (at_ + 46 > in_.size()) {
             return false;
@@ -242,29 +278,39 @@ private:
         if (!cdStart_) {
             cdStart_ = out_.size();
         }
-        const unsigned char* h = in_.data() + at_;
-        const size_t length = 46 + size_t(ReadLe16(h + 28)) + ReadLe16(h + 30) + ReadLe16(h + 32);
-        const std::optional<size_t> next = LastSignature(
-            in_, at_ + 4, at_ + length,
-            {kCentralSignature, kZip64EndSignature, kLocatorSignature, kEndSignature});
-        if (!next) {
-            return false;
+        const auto length = [](std::span<const unsigned char> r) {
+            return 46 + size_t(ReadLe16(r.data() + 28)) + ReadLe16(r.data() + 30) + ReadLe16(r.data() + 32);
+        };
+        const auto followed = [&](size_t end) {
+            const uint32_t s = SignatureAt(in_, end);
+            return s == kCentralSignature || s == kZip64EndSignature || s == kLocatorSignature ||
+                   s == kEndSignature;
+        };
+        const size_t asItStands = length(in_.subspan(at_));
+        if (followed(at_ + asItStands)) {
+            out_.insert(out_.end(), in_.begin() + ptrdiff_t(at_), in_.begin() + ptrdiff_t(at_ + asItStands));
+            at_ += asItStands;
+            return true;
         }
-        const std::span<const unsigned char> record = in_.subspan(at_, *next - at_);
-        const size_t missing = at_ + length - *next;
-        std::optional<std::vector<size_t>> at;
-        if (missing == 1) {
-            at = PlaceInRecord(record, [&](std::span<const unsigned char> r) { return NamesItsEntry(r); });
-        }
-        if (!at) {
-            at = FirstLineFeeds(record, missing);
-            if (!at) {
-                return false;
+        const size_t window = std::min({asItStands, kMaxHeaderTried, in_.size() - at_});
+        std::vector<unsigned char> patched;
+        for (size_t q = 4; q < window; ++q) {
+            if (in_[at_ + q] != 0x0A) {
+                continue;
+            }
+            patched.assign(in_.begin() + ptrdiff_t(at_), in_.begin() + ptrdiff_t(at_ + q));
+            patched.push_back(0x0D);
+            patched.insert(patched.end(), in_.begin() + ptrdiff_t(at_ + q),
+                           in_.begin() + ptrdiff_t(std::min(in_.size(), at_ + 3 * kMaxHeaderTried)));
+            const size_t restored = length(patched);
+            if (restored <= patched.size() && followed(at_ + restored - 1) &&
+                NamesItsEntry(std::span(patched).first(restored))) {
+                out_.insert(out_.end(), patched.begin(), patched.begin() + ptrdiff_t(restored));
+                at_ += restored - 1;
+                return true;
             }
         }
-        AppendWithCrs(record, *at, &out_);
-        at_ = *next;
-        return true;
+        return false;
     }
 
     bool NamesItsEntry(std::span<const unsigned char> r) const {
