@@ -347,12 +347,14 @@ private:
         } else {
             length = at_ + 12 <= in_.size() ? 12 + size_t(ReadLe64(in_.data() + at_ + 4)) : 56;
         }
+        // Bytes after the end record (a writer's padding, a signature) are
+        // kept as they are.
         const size_t available = in_.size() - at_;
         const std::optional<size_t> next =
-            s == kEndSignature ? std::optional<size_t>(in_.size())
+            s == kEndSignature ? std::optional<size_t>(at_ + std::min(length, available))
                                : LastSignature(in_, at_ + 4, at_ + length,
                                                {kZip64EndSignature, kLocatorSignature, kEndSignature});
-        if (!next || *next > at_ + length || (s == kEndSignature && available > length)) {
+        if (!next || *next > at_ + length) {
             return false;
         }
         const std::span<const unsigned char> record = in_.subspan(at_, *next - at_);
@@ -371,6 +373,10 @@ private:
         }
         AppendWithCrs(record, *at, &out_);
         at_ = *next;
+        if (s == kEndSignature) {
+            out_.insert(out_.end(), in_.begin() + ptrdiff_t(at_), in_.end());
+            at_ = in_.size();
+        }
         return true;
     }
 
