@@ -16,9 +16,13 @@ constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 constexpr size_t kNone = SIZE_MAX;
 
-// The trials may inflate this many times the entry's data, and a little more.
+// The trials may inflate this many times the entry's data, and more for a
+// small entry, whose every trial may run to its end (in a stored block).
 constexpr uint64_t kWorkPerByte = 256;
 constexpr uint64_t kWorkSlack = uint64_t(16) << 20;
+// A package's entries together: a crafted one of many small entries cannot
+// have each spend its slack.
+constexpr uint64_t kPackageSlack = uint64_t(64) << 20;
 
 // A raw inflate that can be copied at any point: trials start from the state
 // the bytes before them left, not from the entry's start.
@@ -134,8 +138,9 @@ Reach Run(const Stream& base, std::span<const unsigned char> data, size_t cursor
 }
 
 std::optional<std::vector<size_t>> PlaceInDeflated(std::span<const unsigned char> data,
-                                                   size_t missing, const EntryCheck& check) {
-    const uint64_t budget = kWorkPerByte * data.size() + kWorkSlack;
+                                                   size_t missing, const EntryCheck& check,
+                                                   uint64_t* workLeft) {
+    const uint64_t budget = std::min(kWorkPerByte * data.size() + kWorkSlack, *workLeft);
     uint64_t work = 0;
     Stream base;
     size_t cursor = 0;
@@ -163,10 +168,12 @@ std::optional<std::vector<size_t>> PlaceInDeflated(std::span<const unsigned char
             }
         }
         if (best == kNone || work > budget) {
+            *workLeft -= std::min(work, *workLeft);
             return std::nullopt;
         }
         // The last one must end the stream as its writer's, at the data's end.
         if (left == 1 && !(bestReach.matches && bestReach.usedAll)) {
+            *workLeft -= std::min(work, *workLeft);
             return std::nullopt;
         }
         base.Feed(data.subspan(cursor, best - cursor), check.size);
@@ -174,6 +181,7 @@ std::optional<std::vector<size_t>> PlaceInDeflated(std::span<const unsigned char
         cursor = best;
         placed.push_back(best);
     }
+    *workLeft -= std::min(work, *workLeft);
     return placed;
 }
 
@@ -301,28 +309,48 @@ private:
 };
 
 std::optional<std::vector<size_t>> PlaceInStored(std::span<const unsigned char> data,
-                                                 size_t missing, const EntryCheck& check) {
+                                                 size_t missing, const EntryCheck& check,
+                                                 uint64_t* workLeft) {
     if (data.size() + missing != check.size) {
         return std::nullopt;
     }
+    // The solve reads the data once and looks up m^(k-1) sums, m the 0A bytes.
+    const uint64_t m = uint64_t(std::count(data.begin(), data.end(), kLf));
+    uint64_t cost = data.size();
+    for (size_t i = 1; i < missing && i < 3; ++i) {
+        cost += m * m;
+    }
+    if (cost > *workLeft) {
+        return std::nullopt;
+    }
+    *workLeft -= cost;
     return StoredSolver(data, missing, check.crc).Solve();
 }
 
 }  // namespace
 
+uint64_t CarriageReturnWork(uint64_t size) {
+    return kWorkPerByte * size + kPackageSlack;
+}
+
 std::optional<std::vector<size_t>> PlaceCarriageReturns(std::span<const unsigned char> data,
-                                                        size_t missing, const EntryCheck& check) {
+                                                        size_t missing, const EntryCheck& check,
+                                                        uint64_t* workLeft) {
     if (missing == 0) {
         return std::vector<size_t>{};
+    }
+    uint64_t unshared = UINT64_MAX;
+    if (workLeft == nullptr) {
+        workLeft = &unshared;
     }
     if (size_t(std::count(data.begin(), data.end(), kLf)) < missing) {
         return std::nullopt;
     }
     switch (check.method) {
         case 0:
-            return PlaceInStored(data, missing, check);
+            return PlaceInStored(data, missing, check, workLeft);
         case 8:
-            return PlaceInDeflated(data, missing, check);
+            return PlaceInDeflated(data, missing, check, workLeft);
         default:
             return std::nullopt;
     }

@@ -26,8 +26,13 @@ struct EntryCheck {
 // The positions in `data` (each of an 0A byte) before which a 0D goes back,
 // `missing` of them, in order, such that the entry then decodes to exactly
 // `check`; nullopt when no such placement is found within the work bound (a
-// fixed multiple of the entry's size).
+// fixed multiple of the entry's size, and what is left of `workLeft`, bytes
+// inflated, shared by the entries of one package, which it takes from).
 std::optional<std::vector<size_t>> PlaceCarriageReturns(std::span<const unsigned char> data,
-                                                        size_t missing, const EntryCheck& check);
+                                                        size_t missing, const EntryCheck& check,
+                                                        uint64_t* workLeft = nullptr);
+
+// What a package of `size` bytes may spend on all its entries.
+uint64_t CarriageReturnWork(uint64_t size);
 
 }  // namespace plexarc

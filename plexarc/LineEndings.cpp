@@ -94,6 +94,9 @@ constexpr uint16_t kDataDescriptorFlag = 0x0008;
 // A header whose name and extra fields run longer than this is not tried
 // with a lost 0D put back in it.
 constexpr size_t kMaxHeaderTried = 30 + 1024;
+// Headers tried with a 0D put back, over the whole package: each trial may
+// search an entry's data again.
+constexpr size_t kMaxHeaderTrials = 256;
 
 uint32_t SignatureAt(std::span<const unsigned char> in, size_t at) {
     return at + 4 <= in.size() ? ReadLe32(in.data() + at) : 0;
@@ -147,7 +150,9 @@ struct LocalFacts {
 
 class Walk {
 public:
-    explicit Walk(std::span<const unsigned char> in) : in_(in) { out_.reserve(in.size() + in.size() / 64); }
+    explicit Walk(std::span<const unsigned char> in) : in_(in), workLeft_(CarriageReturnWork(in.size())) {
+        out_.reserve(in.size() + in.size() / 64);
+    }
 
     std::optional<std::vector<unsigned char>> Run() {
         while (at_ < in_.size()) {
@@ -180,10 +185,11 @@ private:
         const size_t named = 30 + size_t(ReadLe16(in_.data() + at_ + 26)) + ReadLe16(in_.data() + at_ + 28);
         const size_t window = std::min({named, kMaxHeaderTried, in_.size() - at_});
         std::vector<unsigned char> patched;
-        for (size_t q = 4; q < window; ++q) {
+        for (size_t q = 4; q < window && headerTrials_ < kMaxHeaderTrials; ++q) {
             if (in_[at_ + q] != 0x0A) {
                 continue;
             }
+            ++headerTrials_;
             patched.assign(in_.begin() + ptrdiff_t(at_), in_.begin() + ptrdiff_t(at_ + q));
             patched.push_back(0x0D);
             patched.insert(patched.end(), in_.begin() + ptrdiff_t(at_ + q),
@@ -229,7 +235,7 @@ private:
             return false;
         }
         const std::span<const unsigned char> bytes = in_.subspan(data, *next - data);
-        std::optional<std::vector<size_t>> at = PlaceCarriageReturns(bytes, missing, check);
+        std::optional<std::vector<size_t>> at = PlaceCarriageReturns(bytes, missing, check, &workLeft_);
         if (!at && proof == kUnproven) {
             at = FirstLineFeeds(bytes, missing);
         }
@@ -345,7 +351,8 @@ private:
         } else if (s == kEndSignature) {
             length = at_ + 22 <= in_.size() ? 22 + size_t(ReadLe16(in_.data() + at_ + 20)) : 22;
         } else {
-            length = at_ + 12 <= in_.size() ? 12 + size_t(ReadLe64(in_.data() + at_ + 4)) : 56;
+            length = at_ + 12 <= in_.size() ? 12 + size_t(std::min<uint64_t>(ReadLe64(in_.data() + at_ + 4), in_.size()))
+                                            : 56;
         }
         // Bytes after the end record (a writer's padding, a signature) are
         // kept as they are.
@@ -402,7 +409,7 @@ private:
     template <typename Fits>
     static std::optional<std::vector<size_t>> PlaceInRecord(std::span<const unsigned char> record, Fits fits) {
         std::vector<unsigned char> trial;
-        for (size_t c = 0; c < record.size(); ++c) {
+        for (size_t c = 0; c < std::min(record.size(), kMaxHeaderTried); ++c) {
             if (record[c] != 0x0A) {
                 continue;
             }
@@ -416,6 +423,8 @@ private:
     }
 
     std::span<const unsigned char> in_;
+    uint64_t workLeft_;  // bytes the entries' searches may still inflate
+    size_t headerTrials_ = 0;
     std::vector<unsigned char> out_;
     size_t at_ = 0;
     std::unordered_map<std::string, LocalFacts> locals_;

@@ -324,6 +324,10 @@ KINDS = [
     Kind('zeroed-anywhere', ZeroedAnywhere, intact=False, target=1.0, words=True),
     # Every 0A written as 0D 0A (a package sent as text): undone and proven part by part.
     Kind('lf-to-crlf', lambda data: data.replace(b'\n', b'\r\n'), intact=True, words=True),
+    # Every 0D 0A written as 0A: each lost 0D goes back where its entry's CRC
+    # proves it; an entry where none does (a large picture that lost many) is
+    # reported damaged.
+    Kind('crlf-to-lf', lambda data: data.replace(b'\r\n', b'\n'), intact=False, target=1.0, words=True),
 ]
 # The files of broken/ go through the same steps as one more kind, held to
 # their own rule (see BrokenProblems).
