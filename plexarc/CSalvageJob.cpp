@@ -91,9 +91,10 @@ void CSalvageJob::RestoreLineEndings(CentralDirectory* atEnd) {
     }
     const uint64_t size = uint64_t(sourceSize);
     const LineEndingConversion conversion =
-        LooksConvertedToCrlf(source.Get(), size)                               ? LineEndingConversion::kToCrlf
-        : size <= kMaxLfRestoredSize && LooksConvertedToLf(source.Get(), size) ? LineEndingConversion::kToLf
-                                                                               : LineEndingConversion::kNone;
+        LooksConvertedToCrlf(source.Get(), size) ? LineEndingConversion::kToCrlf
+        : size <= kMaxLfRestoredSize && LooksConvertedToLf(source.Get(), size)
+            ? LineEndingConversion::kToLf
+            : LineEndingConversion::kNone;
     if (conversion == LineEndingConversion::kNone) {
         return;
     }
@@ -102,8 +103,9 @@ void CSalvageJob::RestoreLineEndings(CentralDirectory* atEnd) {
         return;  // no restoring: the source is salvaged as it is
     }
     const std::optional<uint64_t> restoredSize =
-        conversion == LineEndingConversion::kToCrlf ? UndoCrlf(source.Get(), size, restored.Get())
-                                                    : PutBackCrs(source.Get(), size, restored.Get());
+        conversion == LineEndingConversion::kToCrlf
+            ? UndoCrlf(source.Get(), size, restored.Get())
+            : PutBackCrs(source.Get(), size, restored.Get());
     if (!restoredSize) {
         return;
     }

@@ -41,12 +41,12 @@ public:
     std::u16string sourcePath;
     std::u16string destDir;  // a plain prefix of every output path
     platform::UniqueFd source;
-    int64_t sourceSize = 0;            // -1 when it cannot be measured
+    int64_t sourceSize = 0;  // -1 when it cannot be measured
     // `source` holds the bytes restored from this conversion.
     LineEndingConversion restoredLineEndings = LineEndingConversion::kNone;
-    int openError = 0;                 // errno of the failed open of the source
-    int writeError = 0;                // errno of the write that stopped the extraction
-    int error = 0;                     // errno value explaining a false Run()
+    int openError = 0;   // errno of the failed open of the source
+    int writeError = 0;  // errno of the write that stopped the extraction
+    int error = 0;       // errno value explaining a false Run()
 };
 
 // The extraction pass, run on the worker thread: writes every entry it can

@@ -30,9 +30,7 @@ class Stream {
 public:
     enum Status { kMore, kEnded, kFailed };
 
-    Stream() {
-        ok_ = inflateInit2(&s_, -MAX_WBITS) == Z_OK;
-    }
+    Stream() { ok_ = inflateInit2(&s_, -MAX_WBITS) == Z_OK; }
     Stream(const Stream& from) {
         ok_ = from.ok_ && inflateCopy(&s_, const_cast<z_stream*>(&from.s_)) == Z_OK;
         crc_ = from.crc_;

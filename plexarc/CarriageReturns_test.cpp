@@ -39,7 +39,9 @@ std::string TextWhoseDataHolds(size_t pairs, int level, std::string* compressed)
         std::string text;
         for (int i = 0; i < 2500; ++i) {
             text += "<a:t>word" + std::to_string(random() % 5000) + "</a:t>" +
-                    (random() % 900 == 0 ? "\r\n" : random() % 5 == 0 ? "\n" : "");
+                    (random() % 900 == 0 ? "\r\n"
+                     : random() % 5 == 0 ? "\n"
+                                         : "");
         }
         *compressed = testing::Deflate(text, level);
         if (Pairs(*compressed) == pairs) {
@@ -66,16 +68,17 @@ TEST(PlaceCarriageReturns, FindsWhereTheyWentInDeflatedData) {
     };
     // More pairs take the same steps, one after the other: each is found
     // as the first trial that gets further than the stream without it.
-    for (const Case& c : {Case{"one pair, Huffman coded", 1, 9}, Case{"two pairs, Huffman coded", 2, 9},
-                          Case{"one pair in a stored block of a deflate stream", 1, 0}}) {
+    for (const Case& c :
+         {Case{"one pair, Huffman coded", 1, 9}, Case{"two pairs, Huffman coded", 2, 9},
+          Case{"one pair in a stored block of a deflate stream", 1, 0}}) {
         SCOPED_TRACE(c.what);
         std::string compressed;
         const std::string text = TextWhoseDataHolds(c.pairs, c.level, &compressed);
         const std::string converted = WithoutCrs(compressed);
         const size_t missing = compressed.size() - converted.size();
         const auto at = PlaceCarriageReturns(
-            std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()), missing,
-            {8, Crc(text), text.size()});
+            std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()),
+            missing, {8, Crc(text), text.size()});
         ASSERT_TRUE(at.has_value());
         EXPECT_EQ(PutBack(converted, *at), compressed);
     }
@@ -97,8 +100,8 @@ TEST(PlaceCarriageReturns, StoredDataTakesThemBackByItsCrc) {
         const std::string converted = WithoutCrs(part);
         ASSERT_EQ(part.size() - converted.size(), pairs);
         const auto at = PlaceCarriageReturns(
-            std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()), pairs,
-            {0, Crc(part), part.size()});
+            std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()),
+            pairs, {0, Crc(part), part.size()});
         ASSERT_TRUE(at.has_value());
         EXPECT_EQ(PutBack(converted, *at), part);
     }
@@ -110,7 +113,8 @@ TEST(PlaceCarriageReturns, RefusesWhatItCannotProve) {
     std::string compressed;
     const std::string text = TextWhoseDataHolds(1, 9, &compressed);
     const std::string converted = WithoutCrs(compressed);
-    const std::span data(reinterpret_cast<const unsigned char*>(converted.data()), converted.size());
+    const std::span data(reinterpret_cast<const unsigned char*>(converted.data()),
+                         converted.size());
     EXPECT_FALSE(PlaceCarriageReturns(data, 1, {8, Crc(text) ^ 1, text.size()}));
     EXPECT_FALSE(PlaceCarriageReturns(data, 1, {8, Crc(text), text.size() + 1}));
     EXPECT_FALSE(PlaceCarriageReturns(data, converted.size() + 1, {8, Crc(text), text.size()}));

@@ -150,18 +150,19 @@ struct LocalFacts {
 
 class Walk {
 public:
-    explicit Walk(std::span<const unsigned char> in) : in_(in), workLeft_(CarriageReturnWork(in.size())) {
+    explicit Walk(std::span<const unsigned char> in)
+        : in_(in), workLeft_(CarriageReturnWork(in.size())) {
         out_.reserve(in.size() + in.size() / 64);
     }
 
     std::optional<std::vector<unsigned char>> Run() {
         while (at_ < in_.size()) {
             const uint32_t s = SignatureAt(in_, at_);
-            const bool stepped = s == kLocalSignature     ? Local()
-                                 : s == kCentralSignature ? Central()
-                                                          : s == kZip64EndSignature || s == kLocatorSignature || s == kEndSignature
-                                                                ? Tail()
-                                                                : false;
+            const bool stepped =
+                s == kLocalSignature     ? Local()
+                : s == kCentralSignature ? Central()
+                : s == kZip64EndSignature || s == kLocatorSignature || s == kEndSignature ? Tail()
+                                                                                          : false;
             if (!stepped) {
                 return std::nullopt;
             }
@@ -182,7 +183,8 @@ private:
         if (LocalFrom(asItStands, 0, kProven)) {
             return true;
         }
-        const size_t named = 30 + size_t(ReadLe16(in_.data() + at_ + 26)) + ReadLe16(in_.data() + at_ + 28);
+        const size_t named =
+            30 + size_t(ReadLe16(in_.data() + at_ + 26)) + ReadLe16(in_.data() + at_ + 28);
         const size_t window = std::min({named, kMaxHeaderTried, in_.size() - at_});
         std::vector<unsigned char> patched;
         for (size_t q = 4; q < window && headerTrials_ < kMaxHeaderTrials; ++q) {
@@ -215,8 +217,9 @@ private:
             return false;
         }
         Zip64Values sizes{ReadLe32(h.data() + 22), ReadLe32(h.data() + 18), 0};
-        const std::string_view extra(reinterpret_cast<const char*>(h.data()) + 30 + ReadLe16(h.data() + 26),
-                                     ReadLe16(h.data() + 28));
+        const std::string_view extra(
+            reinterpret_cast<const char*>(h.data()) + 30 + ReadLe16(h.data() + 26),
+            ReadLe16(h.data() + 28));
         const bool zip64 = ApplyZip64Field(extra, HeaderKind::kLocal, &sizes);
         EntryCheck check{ReadLe16(h.data() + 8), ReadLe32(h.data() + 14), sizes.uncompressedSize};
         const size_t data = at_ + headerLength - lost;
@@ -235,15 +238,16 @@ private:
             return false;
         }
         const std::span<const unsigned char> bytes = in_.subspan(data, *next - data);
-        std::optional<std::vector<size_t>> at = PlaceCarriageReturns(bytes, missing, check, &workLeft_);
+        std::optional<std::vector<size_t>> at =
+            PlaceCarriageReturns(bytes, missing, check, &workLeft_);
         if (!at && proof == kUnproven) {
             at = FirstLineFeeds(bytes, missing);
         }
         if (!at) {
             return false;
         }
-        locals_[std::string(reinterpret_cast<const char*>(h.data()) + 30, ReadLe16(h.data() + 26))] = {
-            out_.size(), check.crc};
+        locals_[std::string(reinterpret_cast<const char*>(h.data()) + 30,
+                            ReadLe16(h.data() + 26))] = {out_.size(), check.crc};
         out_.insert(out_.end(), h.begin(), h.begin() + ptrdiff_t(headerLength));
         AppendWithCrs(bytes, *at, &out_);
         out_.insert(out_.end(), in_.begin() + ptrdiff_t(*next),
@@ -285,7 +289,8 @@ private:
             cdStart_ = out_.size();
         }
         const auto length = [](std::span<const unsigned char> r) {
-            return 46 + size_t(ReadLe16(r.data() + 28)) + ReadLe16(r.data() + 30) + ReadLe16(r.data() + 32);
+            return 46 + size_t(ReadLe16(r.data() + 28)) + ReadLe16(r.data() + 30) +
+                   ReadLe16(r.data() + 32);
         };
         const auto followed = [&](size_t end) {
             const uint32_t s = SignatureAt(in_, end);
@@ -294,7 +299,8 @@ private:
         };
         const size_t asItStands = length(in_.subspan(at_));
         if (followed(at_ + asItStands)) {
-            out_.insert(out_.end(), in_.begin() + ptrdiff_t(at_), in_.begin() + ptrdiff_t(at_ + asItStands));
+            out_.insert(out_.end(), in_.begin() + ptrdiff_t(at_),
+                        in_.begin() + ptrdiff_t(at_ + asItStands));
             at_ += asItStands;
             return true;
         }
@@ -306,8 +312,9 @@ private:
             }
             patched.assign(in_.begin() + ptrdiff_t(at_), in_.begin() + ptrdiff_t(at_ + q));
             patched.push_back(0x0D);
-            patched.insert(patched.end(), in_.begin() + ptrdiff_t(at_ + q),
-                           in_.begin() + ptrdiff_t(std::min(in_.size(), at_ + 3 * kMaxHeaderTried)));
+            patched.insert(
+                patched.end(), in_.begin() + ptrdiff_t(at_ + q),
+                in_.begin() + ptrdiff_t(std::min(in_.size(), at_ + 3 * kMaxHeaderTried)));
             const size_t restored = length(patched);
             if (restored <= patched.size() && followed(at_ + restored - 1) &&
                 NamesItsEntry(std::span(patched).first(restored))) {
@@ -327,16 +334,18 @@ private:
         if (46 + nameLength > r.size()) {
             return false;
         }
-        const auto found = locals_.find(
-            std::string(reinterpret_cast<const char*>(r.data()) + 46, nameLength));
+        const auto found =
+            locals_.find(std::string(reinterpret_cast<const char*>(r.data()) + 46, nameLength));
         if (found == locals_.end()) {
             return false;
         }
-        Zip64Values values{ReadLe32(r.data() + 24), ReadLe32(r.data() + 20), ReadLe32(r.data() + 42)};
+        Zip64Values values{ReadLe32(r.data() + 24), ReadLe32(r.data() + 20),
+                           ReadLe32(r.data() + 42)};
         const size_t extraAt = 46 + nameLength;
         const size_t extraLength = std::min<size_t>(ReadLe16(r.data() + 30), r.size() - extraAt);
-        ApplyZip64Field(std::string_view(reinterpret_cast<const char*>(r.data()) + extraAt, extraLength),
-                        HeaderKind::kCentral, &values);
+        ApplyZip64Field(
+            std::string_view(reinterpret_cast<const char*>(r.data()) + extraAt, extraLength),
+            HeaderKind::kCentral, &values);
         return values.localHeaderOffset == found->second.offset &&
                ReadLe32(r.data() + 16) == found->second.crc;
     }
@@ -351,16 +360,19 @@ private:
         } else if (s == kEndSignature) {
             length = at_ + 22 <= in_.size() ? 22 + size_t(ReadLe16(in_.data() + at_ + 20)) : 22;
         } else {
-            length = at_ + 12 <= in_.size() ? 12 + size_t(std::min<uint64_t>(ReadLe64(in_.data() + at_ + 4), in_.size()))
-                                            : 56;
+            length =
+                at_ + 12 <= in_.size()
+                    ? 12 + size_t(std::min<uint64_t>(ReadLe64(in_.data() + at_ + 4), in_.size()))
+                    : 56;
         }
         // Bytes after the end record (a writer's padding, a signature) are
         // kept as they are.
         const size_t available = in_.size() - at_;
         const std::optional<size_t> next =
-            s == kEndSignature ? std::optional<size_t>(at_ + std::min(length, available))
-                               : LastSignature(in_, at_ + 4, at_ + length,
-                                               {kZip64EndSignature, kLocatorSignature, kEndSignature});
+            s == kEndSignature
+                ? std::optional<size_t>(at_ + std::min(length, available))
+                : LastSignature(in_, at_ + 4, at_ + length,
+                                {kZip64EndSignature, kLocatorSignature, kEndSignature});
         if (!next || *next > at_ + length) {
             return false;
         }
@@ -368,7 +380,8 @@ private:
         const size_t missing = at_ + length - *next;
         std::optional<std::vector<size_t>> at = std::vector<size_t>{};
         if (missing == 1) {
-            at = PlaceInRecord(record, [&](std::span<const unsigned char> r) { return PointsAtDirectory(r); });
+            at = PlaceInRecord(
+                record, [&](std::span<const unsigned char> r) { return PointsAtDirectory(r); });
         } else if (missing > 1) {
             at = std::nullopt;
         }
@@ -407,7 +420,8 @@ private:
 
     // The one 0A of `record` before which a 0D makes `fits` hold.
     template <typename Fits>
-    static std::optional<std::vector<size_t>> PlaceInRecord(std::span<const unsigned char> record, Fits fits) {
+    static std::optional<std::vector<size_t>> PlaceInRecord(std::span<const unsigned char> record,
+                                                            Fits fits) {
         std::vector<unsigned char> trial;
         for (size_t c = 0; c < std::min(record.size(), kMaxHeaderTried); ++c) {
             if (record[c] != 0x0A) {
@@ -462,7 +476,8 @@ bool LooksConvertedToLf(int fd, uint64_t size) {
     return lineFeeds > 0 && pairs * kLineFeedsPerLeftPair <= lineFeeds;
 }
 
-std::optional<std::vector<unsigned char>> PutBackCarriageReturns(std::span<const unsigned char> in) {
+std::optional<std::vector<unsigned char>> PutBackCarriageReturns(
+    std::span<const unsigned char> in) {
     return Walk(in).Run();
 }
 

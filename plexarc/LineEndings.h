@@ -27,7 +27,6 @@ bool LooksConvertedToCrlf(int fd, uint64_t size);
 // The restored size; nullopt when a read or a write failed.
 std::optional<uint64_t> UndoCrlf(int fd, uint64_t size, int outFd);
 
-
 // Whether the file at `fd` looks like a package whose every 0D 0A was written
 // as 0A: a "PK\3\4" at its start and almost no 0D 0A pair left (a writer's 0D
 // 0D 0A comes out as one). Reads the file once.

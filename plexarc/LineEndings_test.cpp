@@ -93,11 +93,13 @@ TEST_F(LineEndings, PackageThatLostItsCarriageReturnsComesBackWhole) {
     ZipBytes zip;
     zip.File("[Content_Types].xml", "<Types>\n</Types>");
     zip.File("word/document.xml", document);
-    zip.File("notes.txt", std::string(500, 'n') + "\none\r\ntwo\n" + std::string(300, 't')).Stored();
+    zip.File("notes.txt", std::string(500, 'n') + "\none\r\ntwo\n" + std::string(300, 't'))
+        .Stored();
     // Padding after the end record, as some writers leave, stays as it is.
     const std::string sound = zip.Bytes() + std::string(6, '\0');
     const std::string converted = ToLf(sound);
-    ASSERT_EQ(sound.size() - converted.size(), 2u) << "one pair in each part's data, none elsewhere";
+    ASSERT_EQ(sound.size() - converted.size(), 2u)
+        << "one pair in each part's data, none elsewhere";
     ASSERT_TRUE(Salvage(converted));
     EXPECT_NE(RecordText().find("\nrestored lf\n"), std::string::npos) << RecordText();
     EXPECT_EQ(RecordLines("whole"), 3u) << RecordText();
