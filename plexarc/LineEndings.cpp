@@ -16,8 +16,10 @@ namespace plexarc {
 namespace {
 
 constexpr size_t kChunk = 256 * 1024;
-// Fewer pairs than this prove nothing: a small package may hold no 0A at all.
-constexpr uint64_t kMinimumPairs = 8;
+// One pair is enough to try: the restored bytes are taken only when they put
+// the directory where the end says, which a package that was not converted
+// does not do.
+constexpr uint64_t kMinimumPairs = 1;
 
 }  // namespace
 

@@ -20,7 +20,7 @@ namespace plexarc {
 enum class LineEndingConversion : uint8_t { kNone, kToCrlf, kToLf };
 
 // Whether the file at `fd` looks converted: no 0A without a 0D before it, at
-// least a few 0D 0A pairs, and a "PK\3\4" at its start. Reads the file once.
+// least one 0D 0A pair, and a "PK\3\4" at its start. Reads the file once.
 bool LooksConvertedToCrlf(int fd, uint64_t size);
 
 // Writes the file at `fd` with every 0D 0A as 0A to `outFd`, from its start.

@@ -115,7 +115,11 @@ TEST(UndoCrlf, WritesEveryCrLfBackAsLf) {
     platform::UniqueFd out(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     EXPECT_EQ(UndoCrlf(in.Get(), converted.size(), out.Get()), 10u);
     EXPECT_EQ(platform::ReadWholeFile(outPath), std::string("PK\3\4\n\r\nx\r\r"));
-    EXPECT_FALSE(LooksConvertedToCrlf(in.Get(), converted.size())) << "too few pairs to tell";
+    EXPECT_TRUE(LooksConvertedToCrlf(in.Get(), converted.size())) << "every 0A after a 0D";
+    const std::string loneLineFeed = converted + "y\n";
+    ASSERT_TRUE(platform::WriteWholeFile(dir / "lone", loneLineFeed));
+    const platform::UniqueFd lone = platform::OpenRegularFile(dir / "lone");
+    EXPECT_FALSE(LooksConvertedToCrlf(lone.Get(), loneLineFeed.size()));
 }
 
 }  // namespace

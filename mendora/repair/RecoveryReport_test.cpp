@@ -249,7 +249,10 @@ TEST(RecoveryReport, PackageRestoredFromALineEndingConversion) {
     const auto file = testing::SalvageAndRepair(ws, converted);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->outcome.salvage.restoredLineEndings);
-    EXPECT_TRUE(file->outcome.salvage.Damaged());
+    // Every entry proven by its CRC and the directory where the end says:
+    // nothing of the package is damaged, and its writer's dangling
+    // relationships stay as they were.
+    EXPECT_FALSE(file->outcome.salvage.Damaged());
     const RecoveryReport report = BuildRecoveryReport(*file);
     EXPECT_TRUE(report.restoredLineEndings);
     EXPECT_EQ(FateOf(report, "ppt/notes.xml"), "whole");

@@ -163,8 +163,11 @@ const SalvageNote* SalvageRecord::Find(const std::u16string& name) const {
     return note == notes.end() ? nullptr : &note->second;
 }
 
+// A package restored from a line-ending conversion is not damaged for that:
+// its directory stands where its end says, and each entry it calls whole was
+// proven by its CRC; one that was not is not whole.
 bool SalvageRecord::Damaged() const {
-    if (!found || !endFound || restoredLineEndings) {
+    if (!found || !endFound) {
         return true;
     }
     for (const auto& [name, note] : notes) {
