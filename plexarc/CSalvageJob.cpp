@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "LineEndings.h"
+#include "NestedEntries.h"
 #include "PackingList.h"
 #include "SalvageRecord.h"
 #include "ScanLocalHeaders.h"
@@ -66,7 +67,9 @@ bool CSalvageJob::Run() {
         if (!atEnd.found) {
             RestoreLineEndings(&atEnd);
         }
-        std::vector<LocalEntry> scanned = ScanLocalHeaders(source.Get(), sourceSize);
+        std::vector<LocalEntry> scanned = ScanLocalHeaders(
+            source.Get(), sourceSize, atEnd.found ? std::optional(atEnd.offset) : std::nullopt);
+        DropNestedEntries(atEnd, &scanned);
         if (!scanned.empty()) {
             directory = std::move(atEnd);
         }

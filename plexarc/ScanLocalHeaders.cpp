@@ -208,7 +208,8 @@ bool SkipHole(int fd, uint64_t* p) {
 
 }  // namespace
 
-std::vector<LocalEntry> ScanLocalHeaders(int sourceFd, int64_t sourceSize) {
+std::vector<LocalEntry> ScanLocalHeaders(int sourceFd, int64_t sourceSize,
+                                         std::optional<uint64_t> directoryOffset) {
     std::vector<LocalEntry> entries;
     if (sourceFd < 0 || sourceSize <= 4) {
         return entries;
@@ -244,7 +245,8 @@ std::vector<LocalEntry> ScanLocalHeaders(int sourceFd, int64_t sourceSize) {
         }
         const uint32_t window = ReadLe32(hit);
         const uint64_t at = blockStart + uint64_t(hit - base);
-        if (window == kEndOfCentralDirectorySignature) {
+        if (window == kEndOfCentralDirectorySignature &&
+            !(directoryOffset && at < *directoryOffset)) {
             break;
         }
         if (window != kLocalHeaderSignature) {
