@@ -93,11 +93,10 @@ void CSalvageJob::RestoreLineEndings(CentralDirectory* atEnd) {
         return;
     }
     const uint64_t size = uint64_t(sourceSize);
-    const LineEndingConversion conversion =
-        LooksConvertedToCrlf(source.Get(), size) ? LineEndingConversion::kToCrlf
-        : size <= kMaxLfRestoredSize && LooksConvertedToLf(source.Get(), size)
-            ? LineEndingConversion::kToLf
-            : LineEndingConversion::kNone;
+    LineEndingConversion conversion = LooksConverted(source.Get(), size);
+    if (conversion == LineEndingConversion::kToLf && size > kMaxLfRestoredSize) {
+        conversion = LineEndingConversion::kNone;
+    }
     if (conversion == LineEndingConversion::kNone) {
         return;
     }

@@ -8,20 +8,11 @@
 #include <random>
 #include <string>
 
+#include "testing/LineEndingText.h"
 #include "testing/ZipBytes.h"
 
 namespace plexarc {
 namespace {
-
-std::string WithoutCrs(const std::string& bytes) {
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
-            out += bytes[i];
-        }
-    }
-    return out;
-}
 
 size_t Pairs(const std::string& bytes) {
     size_t n = 0;
@@ -74,7 +65,7 @@ TEST(PlaceCarriageReturns, FindsWhereTheyWentInDeflatedData) {
         SCOPED_TRACE(c.what);
         std::string compressed;
         const std::string text = TextWhoseDataHolds(c.pairs, c.level, &compressed);
-        const std::string converted = WithoutCrs(compressed);
+        const std::string converted = testing::ToLf(compressed);
         const size_t missing = compressed.size() - converted.size();
         const auto at = PlaceCarriageReturns(
             std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()),
@@ -97,7 +88,7 @@ TEST(PlaceCarriageReturns, StoredDataTakesThemBackByItsCrc) {
         for (size_t i = 0; i < pairs; ++i) {
             part.insert(1000 + 6000 * i, "\r\n");
         }
-        const std::string converted = WithoutCrs(part);
+        const std::string converted = testing::ToLf(part);
         ASSERT_EQ(part.size() - converted.size(), pairs);
         const auto at = PlaceCarriageReturns(
             std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()),
@@ -112,7 +103,7 @@ TEST(PlaceCarriageReturns, StoredDataTakesThemBackByItsCrc) {
 TEST(PlaceCarriageReturns, RefusesWhatItCannotProve) {
     std::string compressed;
     const std::string text = TextWhoseDataHolds(1, 9, &compressed);
-    const std::string converted = WithoutCrs(compressed);
+    const std::string converted = testing::ToLf(compressed);
     const std::span data(reinterpret_cast<const unsigned char*>(converted.data()),
                          converted.size());
     EXPECT_FALSE(PlaceCarriageReturns(data, 1, {8, Crc(text) ^ 1, text.size()}));

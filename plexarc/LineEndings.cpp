@@ -20,33 +20,40 @@ constexpr size_t kChunk = 256 * 1024;
 // the directory where the end says, which a package that was not converted
 // does not do.
 constexpr uint64_t kMinimumPairs = 1;
+// A writer's 0D 0D 0A comes out of the conversion as 0D 0A: a few such pairs
+// are allowed, one in this many 0A bytes.
+constexpr uint64_t kLineFeedsPerLeftPair = 64;
 
 }  // namespace
 
-bool LooksConvertedToCrlf(int fd, uint64_t size) {
+LineEndingConversion LooksConverted(int fd, uint64_t size) {
     std::vector<unsigned char> buffer(kChunk);
     unsigned char previous = 0;
-    uint64_t pairs = 0;
+    uint64_t pairs = 0, lineFeeds = 0;
     for (uint64_t at = 0; at < size;) {
         const size_t got = platform::ReadAt(fd, buffer.data(), kChunk, int64_t(at));
         if (got == 0) {
-            return false;
+            return LineEndingConversion::kNone;
         }
         if (at == 0 && (got < 4 || std::memcmp(buffer.data(), "PK\3\4", 4) != 0)) {
-            return false;
+            return LineEndingConversion::kNone;
         }
         for (size_t i = 0; i < got; ++i) {
             if (buffer[i] == 0x0A) {
-                if (previous != 0x0D) {
-                    return false;
-                }
-                ++pairs;
+                ++lineFeeds;
+                pairs += previous == 0x0D;
             }
             previous = buffer[i];
         }
         at += got;
     }
-    return pairs >= kMinimumPairs;
+    if (pairs >= kMinimumPairs && pairs == lineFeeds) {
+        return LineEndingConversion::kToCrlf;
+    }
+    if (lineFeeds > 0 && pairs * kLineFeedsPerLeftPair <= lineFeeds) {
+        return LineEndingConversion::kToLf;
+    }
+    return LineEndingConversion::kNone;
 }
 
 std::optional<uint64_t> UndoCrlf(int fd, uint64_t size, int outFd) {
@@ -448,35 +455,7 @@ private:
     std::optional<uint64_t> zip64End_;
 };
 
-// A writer's 0D 0D 0A comes out of the conversion as 0D 0A: a few such pairs
-// are allowed, one in this many 0A bytes.
-constexpr uint64_t kLineFeedsPerLeftPair = 64;
-
 }  // namespace
-
-bool LooksConvertedToLf(int fd, uint64_t size) {
-    std::vector<unsigned char> buffer(kChunk);
-    unsigned char previous = 0;
-    uint64_t pairs = 0, lineFeeds = 0;
-    for (uint64_t at = 0; at < size;) {
-        const size_t got = platform::ReadAt(fd, buffer.data(), kChunk, int64_t(at));
-        if (got == 0) {
-            return false;
-        }
-        if (at == 0 && (got < 4 || std::memcmp(buffer.data(), "PK\3\4", 4) != 0)) {
-            return false;
-        }
-        for (size_t i = 0; i < got; ++i) {
-            if (buffer[i] == 0x0A) {
-                ++lineFeeds;
-                pairs += previous == 0x0D;
-            }
-            previous = buffer[i];
-        }
-        at += got;
-    }
-    return lineFeeds > 0 && pairs * kLineFeedsPerLeftPair <= lineFeeds;
-}
 
 std::optional<std::vector<unsigned char>> PutBackCarriageReturns(
     std::span<const unsigned char> in) {

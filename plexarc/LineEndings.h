@@ -19,23 +19,20 @@ namespace plexarc {
 // (kToCrlf), or every 0D 0A written as 0A (kToLf).
 enum class LineEndingConversion : uint8_t { kNone, kToCrlf, kToLf };
 
-// Whether the file at `fd` looks converted: no 0A without a 0D before it, at
-// least one 0D 0A pair, and a "PK\3\4" at its start. Reads the file once.
-bool LooksConvertedToCrlf(int fd, uint64_t size);
+// Which conversion the file at `fd` looks like it went through, reading it
+// once; both need a "PK\3\4" at its start. kToCrlf: no 0A without a 0D
+// before it, and at least one 0D 0A pair. kToLf: at least one 0A, and almost
+// no 0D 0A pair left (a writer's 0D 0D 0A comes out as one).
+LineEndingConversion LooksConverted(int fd, uint64_t size);
 
 // Writes the file at `fd` with every 0D 0A as 0A to `outFd`, from its start.
 // The restored size; nullopt when a read or a write failed.
 std::optional<uint64_t> UndoCrlf(int fd, uint64_t size, int outFd);
 
-// Whether the file at `fd` looks like a package whose every 0D 0A was written
-// as 0A: a "PK\3\4" at its start and almost no 0D 0A pair left (a writer's 0D
-// 0D 0A comes out as one). Reads the file once.
-bool LooksConvertedToLf(int fd, uint64_t size);
-
 // The package in `in` with its lost 0D bytes put back where each entry's CRC
 // proves them (CarriageReturns.h) and where each directory record's fields
 // match the entry it names. nullopt when its layout cannot be followed (a
-// header cut or out of place, an entry with a data descriptor): the caller
+// header cut or out of place, a record that lost more than one 0D): the caller
 // then salvages the file as it is. An entry whose placement is not found
 // gets its 0D bytes back at its first 0A bytes, so that everything after it
 // stands where its writer put it; its CRC then tells the salvage it is

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/DocumentText.h"
+#include "testing/LineEndingText.h"
 #include "testing/SalvageFixture.h"
 #include "testing/ZipBytes.h"
 
@@ -65,22 +66,12 @@ TEST_F(LineEndings, OtherPackagesAreLeftAsTheyAre) {
     EXPECT_EQ(RecordLines("whole"), 4u) << "the cut package's entries are whole as they are";
 }
 
-std::string ToLf(const std::string& bytes) {
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) {
-            out += bytes[i];
-        }
-    }
-    return out;
-}
-
 // A document whose deflated data holds exactly one CR LF pair.
 std::string DocumentWhoseDataHoldsOnePair() {
     for (int paragraphs = 300;; ++paragraphs) {
         const std::string text = testing::DocumentText(paragraphs);
         const std::string data = testing::Deflate(text);
-        if (data.size() - ToLf(data).size() == 1) {
+        if (data.size() - testing::ToLf(data).size() == 1) {
             return text;
         }
     }
@@ -97,7 +88,7 @@ TEST_F(LineEndings, PackageThatLostItsCarriageReturnsComesBackWhole) {
         .Stored();
     // Padding after the end record, as some writers leave, stays as it is.
     const std::string sound = zip.Bytes() + std::string(6, '\0');
-    const std::string converted = ToLf(sound);
+    const std::string converted = testing::ToLf(sound);
     ASSERT_EQ(sound.size() - converted.size(), 2u)
         << "one pair in each part's data, none elsewhere";
     ASSERT_TRUE(Salvage(converted));
@@ -115,11 +106,12 @@ TEST(UndoCrlf, WritesEveryCrLfBackAsLf) {
     platform::UniqueFd out(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     EXPECT_EQ(UndoCrlf(in.Get(), converted.size(), out.Get()), 10u);
     EXPECT_EQ(platform::ReadWholeFile(outPath), std::string("PK\3\4\n\r\nx\r\r"));
-    EXPECT_TRUE(LooksConvertedToCrlf(in.Get(), converted.size())) << "every 0A after a 0D";
+    EXPECT_EQ(LooksConverted(in.Get(), converted.size()), LineEndingConversion::kToCrlf)
+        << "every 0A after a 0D";
     const std::string loneLineFeed = converted + "y\n";
     ASSERT_TRUE(platform::WriteWholeFile(dir / "lone", loneLineFeed));
     const platform::UniqueFd lone = platform::OpenRegularFile(dir / "lone");
-    EXPECT_FALSE(LooksConvertedToCrlf(lone.Get(), loneLineFeed.size()));
+    EXPECT_NE(LooksConverted(lone.Get(), loneLineFeed.size()), LineEndingConversion::kToCrlf);
 }
 
 }  // namespace
