@@ -314,6 +314,9 @@ InflateStop CopyStored(const Bits& bits, InflateState& state, MarkedOutput& out,
                                      limits.maxOutput - std::min(limits.maxOutput, out.size())});
     out.bytes.insert(out.bytes.end(), bits.At(byte), bits.At(byte) + n);
     out.origin.resize(out.bytes.size(), MarkedOutput::kKnown);
+    if (limits.distances != nullptr) {
+        limits.distances->resize(limits.distances->size() + n, 0);
+    }
     state.bit += n * 8;
     state.storedLeft -= uint32_t(n);
     if (state.storedLeft == 0) {
@@ -387,11 +390,16 @@ InflateStop DecodeSymbol(const Bits& bits, InflateState& state, MarkedOutput& ou
         limits.symbolStarts->push_back(state.bit);
     }
     state.bit = at;
+    const uint64_t written = symbol < 256 ? 1 : std::min(length, limits.maxOutput - out.size());
     if (symbol < 256) {
         out.bytes.push_back(uint8_t(symbol));
         out.origin.push_back(MarkedOutput::kKnown);
     } else {
-        CopyMatch(out, distance, std::min(length, limits.maxOutput - out.size()));
+        CopyMatch(out, distance, written);
+    }
+    if (limits.distances != nullptr) {
+        limits.distances->resize(limits.distances->size() + written,
+                                 symbol < 256 ? 0 : uint32_t(distance));
     }
     return InflateStop::kEnded;
 }

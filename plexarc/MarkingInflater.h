@@ -72,6 +72,9 @@ struct InflateLimits {
     bool unknownHistory = false;
     // When set, the bit each decoded literal or match started at.
     std::vector<uint64_t>* symbolStarts = nullptr;
+    // When set, per byte written: the distance of the match that copied it,
+    // 0 for a literal or a stored byte.
+    std::vector<uint32_t>* distances = nullptr;
 };
 
 // Decodes from `state` on, appending to `out`, until one of the stops. On

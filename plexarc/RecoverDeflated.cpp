@@ -4,9 +4,14 @@
 // The steps, each run only when the one before it did not settle the entry:
 //  1. Decode the whole stream, keeping a checkpoint every few symbols.
 //  2. Where the data holds a run of zeros no writer makes, the damage is that
-//     run. Else, where the decoder failed, try each byte just before the
-//     failure with each other value: a trial that decodes to the writer's
-//     size and CRC-32 is the repair, proven.
+//     run. Else try each byte just before the place the damage shows with
+//     each other value: where the decoder failed or, earlier, where an XML
+//     part's markup breaks (a changed byte mostly lets the decoder run on to
+//     the stream's end). A trial that decodes to the writer's size and
+//     CRC-32 is the repair, proven. Most trials are dropped within a few
+//     symbols: one that falls back in step with the damaged decode has its
+//     future known (the failure it ran into, or, on a stream that ended, the
+//     bytes and CRC the rest makes, through every copy of what it changed).
 //  3. Keep only what was decoded from bits before the damage.
 //  4. Past the damage, start a decoder at each bit that may begin a symbol,
 //     on the codes of the block the damage fell in. The paths they take
@@ -21,17 +26,29 @@
 
 #include <algorithm>
 
+#include "CrcReach.h"
 #include "MarkingInflater.h"
+#include "MarkupFault.h"
 
 namespace plexarc {
 namespace {
 
 constexpr uint64_t kCheckpointSymbols = 64;
+constexpr uint64_t kOverrunBytes = 4096;
 // The most bits one symbol takes (literal/length code, its extra bits, a
 // distance code and its extra bits): one decoder started at each bit of a
 // span this long after the damage starts on a true symbol boundary.
 constexpr uint64_t kSymbolSpan = 15 + 5 + 15 + 13;
 constexpr uint64_t kConvergeSymbols = 1024;
+// How far past the trials' window a trial may run before it falls back onto
+// the damaged decode's path (a decoder falls back into step within a few
+// hundred bits).
+constexpr uint64_t kRejoinBits = 2048;
+constexpr uint64_t kRejoinSymbols = 4096;
+// The copies of a part's output are followed (eight bytes and a product mod
+// the CRC's polynomial per byte) up to this size; past it, each trial that
+// falls back in step is decoded to the end.
+constexpr uint64_t kMaxReachBytes = uint64_t(16) << 20;
 constexpr uint64_t kZeroRunBytes = 64;
 // Block headers past the damage whose tails are decoded to the end: each
 // costs a pass over the rest of the entry.
@@ -61,7 +78,10 @@ FullDecode DecodeWithCheckpoints(std::span<const unsigned char> data, uint64_t d
     FullDecode d{InflateStop::kEnded, 0, false, {}, {}, {}};
     InflateState state;
     uint32_t crc = 0;
-    InflateLimits limits{.maxOutput = declared + 1, .maxSymbols = kCheckpointSymbols};
+    // A changed byte may make the stream decode to more than its writer's
+    // size: a little more is decoded, so that its end is seen.
+    InflateLimits limits{.maxOutput = declared + declared / 8 + kOverrunBytes,
+                         .maxSymbols = kCheckpointSymbols};
     for (;;) {
         const size_t before = d.checkpoints.empty() ? 0 : d.checkpoints.back().outSize;
         crc = Crc(d.out.bytes.data() + before, d.out.size() - before, crc);
@@ -89,14 +109,54 @@ struct TailPath {
     uint64_t length = 0;
 };
 
+// Decodes a trial symbol by symbol until it stands on one of `steps` past
+// `pastBit` (from there on the two decode the same symbols), passes the last
+// of them, or stops: the step it stands on, if any.
+const Checkpoint* StepUntilJoined(std::span<const unsigned char> data, InflateState& state,
+                                  MarkedOutput& out, const std::vector<Checkpoint>& steps,
+                                  uint64_t pastBit, uint64_t declared, InflateStop* stop) {
+    auto next =
+        std::lower_bound(steps.begin(), steps.end(), pastBit,
+                         [](const Checkpoint& c, uint64_t bit) { return c.state.bit < bit; });
+    *stop = InflateStop::kSymbols;
+    while (next != steps.end()) {
+        *stop = Inflate(data, state, out, {.maxOutput = declared + 1, .maxSymbols = 1});
+        if (*stop != InflateStop::kSymbols) {
+            return nullptr;
+        }
+        while (next != steps.end() && next->state.bit < state.bit) {
+            ++next;
+        }
+        if (next != steps.end() && next->state.bit == state.bit && state.bit >= pastBit &&
+            state.phase == InflateState::kHuffman) {
+            return &*next;
+        }
+    }
+    return nullptr;
+}
+
 // One trial of a changed byte, decoded from `from` on. With the writer's path
 // past the failure known, the trial's bytes are decoded to the end (and their
 // CRC taken) only when it reaches that path's start with the size that makes
 // the entry's whole: a wrong trial costs the few bits up to there.
+//
+// A trial that falls back in step with the damaged decode before that one
+// failed, having written as many bytes, fails where it did: it is dropped
+// there, at the cost of the few symbols it took to fall back.
 bool Trial(std::span<const unsigned char> data, const Checkpoint& from, const TailPath* tail,
-           uint64_t declared, uint32_t crc, MarkedOutput& out, uint64_t* used) {
+           const std::vector<Checkpoint>* failing, uint64_t pastBit, uint64_t declared,
+           uint32_t crc, MarkedOutput& out, uint64_t* used) {
     InflateState state = from.state;
     out.Truncate(from.outSize);
+    if (failing != nullptr) {
+        InflateStop stop = InflateStop::kSymbols;
+        const Checkpoint* joined =
+            StepUntilJoined(data, state, out, *failing, pastBit, declared, &stop);
+        if (joined != nullptr && joined->outSize == out.size()) {
+            *used = state.bit - from.state.bit + (out.size() - from.outSize);
+            return false;
+        }
+    }
     if (tail != nullptr) {
         const InflateStop stop =
             Inflate(data, state, out, {.maxOutput = declared + 1, .stopBit = tail->start});
@@ -114,16 +174,127 @@ bool Trial(std::span<const unsigned char> data, const Checkpoint& from, const Ta
     return stop == InflateStop::kEnded && Proven(out, declared, crc, from);
 }
 
-// Step 2: every value of every byte in the window before the failure, within
-// a budget of decoded bits; the bytes proven, if a trial gives them.
-bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, uint64_t declared,
-                     uint32_t crc, const RecoveryLimits& limits, const TailPath* tail,
-                     std::vector<unsigned char>* fixed) {
+// A stream that decoded to its end with the wrong bytes found the writer's
+// path again a few hundred bits past its damage. Its own boundaries past the
+// trials' window are where a right trial falls back onto it, having written
+// `shift` bytes more than it (the entry's size less the decoded one).
+struct OwnPath {
+    std::vector<Checkpoint> steps;  // one at each symbol boundary
+    int64_t shift = 0;
+    // With no shift: the damaged bytes from the path's start (`start` bytes
+    // into the output), how a change to them moves the CRC-32, and the move a
+    // right trial makes.
+    uint64_t start = 0;
+    std::vector<unsigned char> damaged;
+    std::optional<CrcReach> reach;
+    uint32_t syndrome = 0;
+};
+
+// The damaged decode's boundaries from `from` to `endBit` (or the stream's
+// end), each a checkpoint a trial can start at.
+OwnPath DecodeOwnPath(std::span<const unsigned char> data, const Checkpoint& from, uint64_t endBit,
+                      const MarkedOutput& decoded, uint64_t declared, uint32_t crc) {
+    OwnPath path{{}, int64_t(declared) - int64_t(decoded.size()), from.outSize, {}, {}, 0};
+    InflateState state = from.state;
+    MarkedOutput out;
+    Checkpoint last = from;
+    while (path.steps.size() < kRejoinSymbols && state.bit < endBit &&
+           Inflate(data, state, out,
+                   {.maxOutput = declared + 1, .maxSymbols = 1, .unknownHistory = true}) ==
+               InflateStop::kSymbols) {
+        const size_t written = from.outSize + out.size();
+        last = {state, written,
+                Crc(decoded.bytes.data() + last.outSize, written - last.outSize, last.crc)};
+        path.steps.push_back(last);
+    }
+    if (path.shift != 0 || path.steps.empty() || declared - from.outSize > kMaxReachBytes) {
+        return path;
+    }
+    // Only the copies' distances matter, not what they copy.
+    std::vector<uint32_t> distances;
+    state = from.state;
+    out.Truncate(0);
+    if (Inflate(data, state, out,
+                {.maxOutput = declared + 1, .unknownHistory = true, .distances = &distances}) !=
+            InflateStop::kEnded ||
+        from.outSize + out.size() != declared) {
+        return path;
+    }
+    path.damaged.assign(decoded.bytes.begin() + ptrdiff_t(from.outSize),
+                        decoded.bytes.begin() + ptrdiff_t(path.steps.back().outSize));
+    path.reach.emplace(distances, from.outSize);
+    path.syndrome = Crc(decoded.bytes.data(), decoded.size()) ^ crc;
+    return path;
+}
+
+// One trial on such a stream, decoded symbol by symbol until it stands on one
+// of the damaged decode's boundaries past the changed byte (from there on the
+// two decode the same symbols): only a trial that stands there with the bytes
+// the entry's size asks for goes on, and with no shift only one whose bytes
+// move the CRC-32 as the writer's asks; that one is decoded to the end.
+bool TrialRejoining(std::span<const unsigned char> data, const Checkpoint& from, uint64_t pastBit,
+                    const OwnPath& path, uint64_t declared, uint32_t crc, MarkedOutput& out,
+                    uint64_t* used) {
+    InflateState state = from.state;
+    out.Truncate(from.outSize);
+    InflateStop stop = InflateStop::kSymbols;
+    const Checkpoint* joined =
+        StepUntilJoined(data, state, out, path.steps, pastBit, declared, &stop);
+    const auto cost = [&] { return state.bit - from.state.bit + (out.size() - from.outSize); };
+    *used = cost();
+    if (stop == InflateStop::kEnded) {
+        return Proven(out, declared, crc, from);
+    }
+    if (joined == nullptr || int64_t(out.size()) - int64_t(joined->outSize) != path.shift) {
+        return false;
+    }
+    if (path.reach && from.outSize >= path.start) {
+        const std::span<const unsigned char> trial(out.bytes.data() + path.start,
+                                                   out.size() - path.start);
+        *used += out.size() - from.outSize;
+        if (path.reach->Change(trial, std::span(path.damaged).first(trial.size()),
+                               size_t(from.outSize - path.start)) != path.syndrome) {
+            return false;
+        }
+    }
+    stop = Inflate(data, state, out, {.maxOutput = declared + 1});
+    *used = cost();
+    return stop == InflateStop::kEnded && Proven(out, declared, crc, from);
+}
+
+// What a trial must reach to be decoded to the end: the writer's path past a
+// failure, or the damaged decode's own path; with neither, every trial is
+// decoded to the end.
+struct TrialTarget {
+    const TailPath* tail = nullptr;
+    const OwnPath* own = nullptr;
+    const OwnPath* failing = nullptr;  // the damaged decode's path up to its failure
+};
+
+// Where a trial of a byte starting at `bit` starts: the damaged decode's last
+// boundary at or before it, from its own path where that covers it.
+const Checkpoint& StartFor(const Checkpoint& coarse, const OwnPath* own, uint64_t bit) {
+    if (own == nullptr || own->steps.empty() || own->steps.front().state.bit > bit) {
+        return coarse;
+    }
+    const auto after =
+        std::upper_bound(own->steps.begin(), own->steps.end(), bit,
+                         [](uint64_t b, const Checkpoint& c) { return b < c.state.bit; });
+    return *std::prev(after);
+}
+
+// Step 2: every value of every byte in the window before `suspectBit` (where
+// the decoder failed, or the text shows the damage first), within a budget of
+// decoded bits; the bytes proven, if a trial gives them.
+bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, uint64_t suspectBit,
+                     uint64_t declared, uint32_t crc, const RecoveryLimits& limits,
+                     TrialTarget target, std::vector<unsigned char>* fixed) {
     std::vector<unsigned char> data(compressed.begin(), compressed.end());
     // The changed byte lies before the failure, or inside the symbol that
     // failed; inside a block header that failed, anywhere in the header.
-    const uint64_t failByte = d.failBit / 8;
-    const uint64_t reach = d.failedInHeader ? limits.trialWindow : kSymbolSpan / 8 + 1;
+    const uint64_t failByte = suspectBit / 8;
+    const uint64_t reach =
+        d.failedInHeader && suspectBit == d.failBit ? limits.trialWindow : kSymbolSpan / 8 + 1;
     const uint64_t lastByte = std::min<uint64_t>(failByte + reach, data.size() - 1);
     const uint64_t firstByte = failByte > limits.trialWindow ? failByte - limits.trialWindow : 0;
     // A trial costs the bits it decodes and the bytes it writes (a long match
@@ -135,7 +306,8 @@ bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, u
         while (cp > 0 && d.checkpoints[cp].state.bit > p * 8) {
             --cp;
         }
-        const Checkpoint& from = d.checkpoints[cp];
+        const Checkpoint& from =
+            StartFor(d.checkpoints[cp], target.own != nullptr ? target.own : target.failing, p * 8);
         const unsigned char original = data[size_t(p)];
         for (int v = 0; v < 256; ++v) {
             if (v == original) {
@@ -143,7 +315,14 @@ bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, u
             }
             data[size_t(p)] = uint8_t(v);
             uint64_t used = 0;
-            if (Trial(data, from, tail, declared, crc, d.out, &used)) {
+            const bool proven =
+                target.own != nullptr
+                    ? TrialRejoining(data, from, (p + 1) * 8, *target.own, declared, crc, d.out,
+                                     &used)
+                    : Trial(data, from, target.tail,
+                            target.failing != nullptr ? &target.failing->steps : nullptr,
+                            (p + 1) * 8, declared, crc, d.out, &used);
+            if (proven) {
                 *fixed = std::move(d.out.bytes);
                 return true;
             }
@@ -368,6 +547,60 @@ bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
     return false;
 }
 
+// Where the trials look: where the decoder failed or, when a part's text
+// shows the damage before that, the end of the run of symbols that wrote the
+// first byte the markup does not allow.
+uint64_t SuspectBit(std::span<const unsigned char> data, const FullDecode& d) {
+    const std::optional<uint64_t> fault = FirstMarkupFault(d.out.bytes);
+    if (!fault) {
+        return d.failBit;
+    }
+    const auto after =
+        std::upper_bound(d.checkpoints.begin(), d.checkpoints.end(), *fault,
+                         [](uint64_t at, const Checkpoint& c) { return at < c.outSize; });
+    if (after == d.checkpoints.end()) {
+        return d.failBit;
+    }
+    // The symbol that wrote the byte, among those after the checkpoint before it.
+    const Checkpoint& from = *std::prev(after);
+    InflateState state = from.state;
+    MarkedOutput out;
+    while (from.outSize + out.size() <= *fault &&
+           Inflate(data, state, out, {.maxSymbols = 1, .unknownHistory = true}) ==
+               InflateStop::kSymbols) {
+    }
+    return std::min(d.failBit, state.bit);
+}
+
+// The checkpoint the trials' window starts from.
+const Checkpoint& WindowStart(const FullDecode& d, uint64_t suspect, const RecoveryLimits& limits) {
+    const uint64_t firstBit =
+        suspect / 8 > limits.trialWindow ? (suspect / 8 - limits.trialWindow) * 8 : 0;
+    return *std::prev(
+        std::upper_bound(d.checkpoints.begin(), d.checkpoints.end(), firstBit,
+                         [](uint64_t bit, const Checkpoint& c) { return bit < c.state.bit; }));
+}
+
+// Step 2 on either kind of stream: past a failure, the trials aim at the
+// writer's path the resynchronised decoders find; on one that decoded to its
+// end, at its own path past their window.
+bool RepairChangedByte(std::span<const unsigned char> data, FullDecode& d, uint64_t declared,
+                       uint32_t crc, const RecoveryLimits& limits,
+                       std::vector<unsigned char>* fixed) {
+    const uint64_t suspect = SuspectBit(data, d);
+    if (d.stop != InflateStop::kEnded) {
+        const std::optional<TailPath> tail = TailAfter(data, d.atFailure, d.failBit, declared);
+        const OwnPath failing =
+            DecodeOwnPath(data, WindowStart(d, suspect, limits), d.failBit, d.out, declared, crc);
+        return FindChangedByte(data, d, suspect, declared, crc, limits,
+                               {.tail = tail ? &*tail : nullptr, .failing = &failing}, fixed);
+    }
+    const uint64_t lastBit = (suspect / 8 + kSymbolSpan / 8 + 2) * 8;
+    const OwnPath own = DecodeOwnPath(data, WindowStart(d, suspect, limits), lastBit + kRejoinBits,
+                                      d.out, declared, crc);
+    return FindChangedByte(data, d, suspect, declared, crc, limits, {.own = &own}, fixed);
+}
+
 }  // namespace
 
 std::optional<std::pair<uint64_t, uint64_t>> FindZeroRun(std::span<const unsigned char> data,
@@ -399,10 +632,7 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
     if (zeros) {
         r.damageStart = zeros->first * 8;
         r.damageEnd = zeros->second * 8;
-    } else if (const std::optional<TailPath> tail =
-                   TailAfter(compressed, full.atFailure, full.failBit, declared);
-               FindChangedByte(compressed, full, declared, crc, limits, tail ? &*tail : nullptr,
-                               &r.bytes)) {
+    } else if (RepairChangedByte(compressed, full, declared, crc, limits, &r.bytes)) {
         r.outcome = RecoveredEntry::kRepaired;
         r.before = declared;
         return r;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <set>
+
 #include "MarkingInflater.h"
+#include "MarkupFault.h"
 #include "testing/DocumentText.h"
 #include "testing/ZipBytes.h"
 
@@ -158,6 +161,45 @@ TEST(RecoverDeflated, RepairsOneChangedByte) {
     }
     ASSERT_GT(tried, 0u);
     EXPECT_EQ(repaired, tried);
+}
+
+// Most changed bytes do not stop the decoder: its codes fall back into step
+// and the stream decodes to its end, longer, shorter or as long as the
+// writer's, with the wrong bytes. Where the text shows the damage (its markup
+// breaks), the change is sought before that place and proven by the CRC; so is
+// one that sends the decoder astray for hundreds of bytes before it fails. A
+// few stay unfound (the markup broke far past the change); none is "repaired"
+// into anything but the writer's bytes.
+TEST(RecoverDeflated, RepairsAChangedByteTheDecoderDoesNotStopAt) {
+    const std::string text = Document(600);
+    const std::string compressed = Deflate(text);
+    size_t tried = 0, repaired = 0;
+    std::set<int64_t> shifts;
+    for (size_t at = 40; at + 40 < compressed.size(); at += 41) {
+        std::string damaged = compressed;
+        damaged[at] = char(damaged[at] ^ 0x5A);
+        MarkedOutput out;
+        InflateState state;
+        const InflateStop stop =
+            Inflate(Bytes(damaged), state, out, {.maxOutput = 2 * text.size()});
+        const bool farFailure = stop == InflateStop::kBadData && state.bit / 8 > at + 256;
+        if ((stop != InflateStop::kEnded && !farFailure) || !FirstMarkupFault(out.bytes)) {
+            continue;
+        }
+        ++tried;
+        if (!farFailure) {
+            shifts.insert(int64_t(out.size()) - int64_t(text.size()));
+        }
+        const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+        if (r.outcome == RecoveredEntry::kRepaired) {
+            ++repaired;
+            EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), text) << "byte " << at;
+        }
+    }
+    // Streams as long as the writer's, longer and shorter, all occurred.
+    EXPECT_TRUE(shifts.count(0) > 0 && *shifts.begin() < 0 && *shifts.rbegin() > 0);
+    EXPECT_GT(tried, 100u);
+    EXPECT_GE(repaired * 100, tried * 95) << repaired << " of " << tried << " repaired";
 }
 
 TEST(RecoverDeflated, LeavesASoundStreamAlone) {
