@@ -1,20 +1,16 @@
 // CrcReach.cpp -- the sums of the CRC's powers of x over each byte's copies
-//
-// zlib's combine operators are products mod the CRC-32 polynomial, in its
-// reflected form: crc32_combine_gen64(n) is x^(8n), and crc32_combine_op(a, 0,
-// b) is a times b.
 #include "CrcReach.h"
 
 #include <zlib.h>
 
 #include <array>
 
+#include "Crc32Algebra.h"
+
 namespace plexarc {
 namespace {
 
-uint32_t Times(uint32_t a, uint32_t b) {
-    return uint32_t(crc32_combine_op(a, 0, b));
-}
+using crc32algebra::Times;
 
 // The change to a one-byte message's CRC-32 when its byte is XORed with each value.
 const std::array<uint32_t, 256>& ByteChanges() {
@@ -41,8 +37,8 @@ CrcReach::CrcReach(std::span<const uint32_t> distances, uint64_t from)
     // From the end backwards: one more byte after a place is one more factor
     // x^8, and every copy of a byte lies after it, so its sum is whole by the
     // time the pass reaches it.
-    const uint32_t x8 = uint32_t(crc32_combine_gen64(1));
-    uint32_t power = uint32_t(crc32_combine_gen64(0));
+    const uint32_t x8 = crc32algebra::PowerOfX8(1);
+    uint32_t power = crc32algebra::kOne;
     for (size_t i = distances.size(); i-- > 0;) {
         reach_[i] ^= power;
         power = Times(power, x8);
@@ -50,6 +46,10 @@ CrcReach::CrcReach(std::span<const uint32_t> distances, uint64_t from)
             reach_[parent_[i]] ^= reach_[i];
         }
     }
+}
+
+uint32_t CrcReach::ChangeAt(uint64_t at, uint8_t delta) const {
+    return Times(reach_[size_t(at - from_)], ByteChanges()[delta]);
 }
 
 uint32_t CrcReach::Change(std::span<const unsigned char> trial,

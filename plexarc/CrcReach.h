@@ -30,6 +30,9 @@ public:
     uint32_t Change(std::span<const unsigned char> trial, std::span<const unsigned char> damaged,
                     size_t same = 0) const;
 
+    // The same for one byte changed alone, at `at`.
+    uint32_t ChangeAt(uint64_t at, uint8_t delta) const;
+
 private:
     static constexpr uint32_t kLiteral = UINT32_MAX;
     uint64_t from_;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <random>
+
+#include "CrcBurst.h"
 
 namespace plexarc {
 namespace {
@@ -50,6 +53,33 @@ TEST(CrcReach, MovesTheCrcAsDecodingTheTrialToTheEndDoes) {
                   Crc(whole) ^ Crc(damaged))
             << "round " << round;
     }
+}
+
+// A change of one, two or three bytes anywhere is found at its place, among
+// the few places that explain the syndrome by chance.
+TEST(ShortChangeEnds, FindsWhereAShortChangeExplainsTheCrc) {
+    std::mt19937 random(11);
+    for (unsigned bytes = 1; bytes <= 3; ++bytes) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<unsigned char> message(200 + random() % 3000);
+            for (unsigned char& c : message) {
+                c = uint8_t(random());
+            }
+            std::vector<unsigned char> changed = message;
+            const size_t end = bytes - 1 + random() % (message.size() - bytes + 1);
+            for (size_t i = end + 1 - bytes; i <= end; ++i) {
+                changed[i] ^= uint8_t(1 + random() % 255);
+            }
+            const std::vector<uint64_t> ends =
+                ShortChangeEnds(Crc(message) ^ Crc(changed), message.size(), bytes, 1000);
+            EXPECT_NE(std::find(ends.begin(), ends.end(), end), ends.end())
+                << bytes << " bytes ending at " << end;
+            if (bytes < 3) {
+                EXPECT_LE(ends.size(), 2u) << "places that explain a change by chance";
+            }
+        }
+    }
+    EXPECT_TRUE(ShortChangeEnds(0, 100, 2, 10).empty());
 }
 
 }  // namespace

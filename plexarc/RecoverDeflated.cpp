@@ -26,6 +26,7 @@
 
 #include <algorithm>
 
+#include "CrcBurst.h"
 #include "CrcReach.h"
 #include "MarkingInflater.h"
 #include "MarkupFault.h"
@@ -49,6 +50,12 @@ constexpr uint64_t kRejoinSymbols = 4096;
 // the CRC's polynomial per byte) up to this size; past it, each trial that
 // falls back in step is decoded to the end.
 constexpr uint64_t kMaxReachBytes = uint64_t(16) << 20;
+// A stream that shows its damage nowhere: places where a change of up to two
+// bytes explains its CRC are tried (about one place in 65,536 does by
+// chance), each with the few bytes of data around the symbols that wrote them.
+constexpr unsigned kShortChangeBytes = 2;
+constexpr size_t kShortChangePlaces = 64;
+constexpr uint64_t kShortChangeWindow = 4;
 constexpr uint64_t kZeroRunBytes = 64;
 // Block headers past the damage whose tails are decoded to the end: each
 // costs a pass over the rest of the entry.
@@ -174,6 +181,34 @@ bool Trial(std::span<const unsigned char> data, const Checkpoint& from, const Ta
     return stop == InflateStop::kEnded && Proven(out, declared, crc, from);
 }
 
+// A stream that decoded to its end, as long as its writer's, with the wrong
+// bytes: those bytes, how a change to them moves the CRC-32 through every
+// copy of them, and the move a right trial makes.
+struct DamagedOutput {
+    std::vector<unsigned char> bytes;
+    std::optional<CrcReach> reach;
+    uint32_t syndrome = 0;
+};
+
+std::optional<DamagedOutput> FollowCopies(std::span<const unsigned char> data,
+                                          const MarkedOutput& decoded, uint32_t crc) {
+    if (decoded.size() > kMaxReachBytes) {
+        return std::nullopt;
+    }
+    // Only the copies' distances matter, not what they copy.
+    std::vector<uint32_t> distances;
+    InflateState state;
+    MarkedOutput out;
+    if (Inflate(data, state, out, {.maxOutput = decoded.size() + 1, .distances = &distances}) !=
+            InflateStop::kEnded ||
+        out.size() != decoded.size()) {
+        return std::nullopt;
+    }
+    DamagedOutput d{decoded.bytes, {}, Crc(decoded.bytes.data(), decoded.size()) ^ crc};
+    d.reach.emplace(distances, 0);
+    return d;
+}
+
 // A stream that decoded to its end with the wrong bytes found the writer's
 // path again a few hundred bits past its damage. Its own boundaries past the
 // trials' window are where a right trial falls back onto it, having written
@@ -181,20 +216,15 @@ bool Trial(std::span<const unsigned char> data, const Checkpoint& from, const Ta
 struct OwnPath {
     std::vector<Checkpoint> steps;  // one at each symbol boundary
     int64_t shift = 0;
-    // With no shift: the damaged bytes from the path's start (`start` bytes
-    // into the output), how a change to them moves the CRC-32, and the move a
-    // right trial makes.
-    uint64_t start = 0;
-    std::vector<unsigned char> damaged;
-    std::optional<CrcReach> reach;
-    uint32_t syndrome = 0;
+    const DamagedOutput* whole = nullptr;  // with no shift, where its copies are followed
 };
 
 // The damaged decode's boundaries from `from` to `endBit` (or the stream's
 // end), each a checkpoint a trial can start at.
 OwnPath DecodeOwnPath(std::span<const unsigned char> data, const Checkpoint& from, uint64_t endBit,
-                      const MarkedOutput& decoded, uint64_t declared, uint32_t crc) {
-    OwnPath path{{}, int64_t(declared) - int64_t(decoded.size()), from.outSize, {}, {}, 0};
+                      const MarkedOutput& decoded, uint64_t declared,
+                      const DamagedOutput* whole = nullptr) {
+    OwnPath path{{}, int64_t(declared) - int64_t(decoded.size()), whole};
     InflateState state = from.state;
     MarkedOutput out;
     Checkpoint last = from;
@@ -207,23 +237,6 @@ OwnPath DecodeOwnPath(std::span<const unsigned char> data, const Checkpoint& fro
                 Crc(decoded.bytes.data() + last.outSize, written - last.outSize, last.crc)};
         path.steps.push_back(last);
     }
-    if (path.shift != 0 || path.steps.empty() || declared - from.outSize > kMaxReachBytes) {
-        return path;
-    }
-    // Only the copies' distances matter, not what they copy.
-    std::vector<uint32_t> distances;
-    state = from.state;
-    out.Truncate(0);
-    if (Inflate(data, state, out,
-                {.maxOutput = declared + 1, .unknownHistory = true, .distances = &distances}) !=
-            InflateStop::kEnded ||
-        from.outSize + out.size() != declared) {
-        return path;
-    }
-    path.damaged.assign(decoded.bytes.begin() + ptrdiff_t(from.outSize),
-                        decoded.bytes.begin() + ptrdiff_t(path.steps.back().outSize));
-    path.reach.emplace(distances, from.outSize);
-    path.syndrome = Crc(decoded.bytes.data(), decoded.size()) ^ crc;
     return path;
 }
 
@@ -248,12 +261,11 @@ bool TrialRejoining(std::span<const unsigned char> data, const Checkpoint& from,
     if (joined == nullptr || int64_t(out.size()) - int64_t(joined->outSize) != path.shift) {
         return false;
     }
-    if (path.reach && from.outSize >= path.start) {
-        const std::span<const unsigned char> trial(out.bytes.data() + path.start,
-                                                   out.size() - path.start);
+    if (path.whole != nullptr && path.shift == 0) {
         *used += out.size() - from.outSize;
-        if (path.reach->Change(trial, std::span(path.damaged).first(trial.size()),
-                               size_t(from.outSize - path.start)) != path.syndrome) {
+        if (path.whole->reach->Change(std::span(out.bytes),
+                                      std::span(path.whole->bytes).first(out.size()),
+                                      size_t(from.outSize)) != path.whole->syndrome) {
             return false;
         }
     }
@@ -288,7 +300,7 @@ const Checkpoint& StartFor(const Checkpoint& coarse, const OwnPath* own, uint64_
 // decoded bits; the bytes proven, if a trial gives them.
 bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, uint64_t suspectBit,
                      uint64_t declared, uint32_t crc, const RecoveryLimits& limits,
-                     TrialTarget target, std::vector<unsigned char>* fixed) {
+                     TrialTarget target, uint64_t* budget, std::vector<unsigned char>* fixed) {
     std::vector<unsigned char> data(compressed.begin(), compressed.end());
     // The changed byte lies before the failure, or inside the symbol that
     // failed; inside a block header that failed, anywhere in the header.
@@ -297,10 +309,6 @@ bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, u
         d.failedInHeader && suspectBit == d.failBit ? limits.trialWindow : kSymbolSpan / 8 + 1;
     const uint64_t lastByte = std::min<uint64_t>(failByte + reach, data.size() - 1);
     const uint64_t firstByte = failByte > limits.trialWindow ? failByte - limits.trialWindow : 0;
-    // A trial costs the bits it decodes and the bytes it writes (a long match
-    // writes 258 of them from a few bits).
-    uint64_t budget =
-        limits.trialBitsPerInputBit * (data.size() * 8 + declared) + (uint64_t(1) << 23);
     size_t cp = d.checkpoints.size() - 1;
     for (uint64_t p = lastByte + 1; p-- > firstByte;) {
         while (cp > 0 && d.checkpoints[cp].state.bit > p * 8) {
@@ -326,10 +334,11 @@ bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, u
                 *fixed = std::move(d.out.bytes);
                 return true;
             }
-            if (used >= budget) {
+            if (used >= *budget) {
+                *budget = 0;
                 return false;
             }
-            budget -= used;
+            *budget -= used;
         }
         data[size_t(p)] = original;
     }
@@ -547,29 +556,48 @@ bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
     return false;
 }
 
-// Where the trials look: where the decoder failed or, when a part's text
-// shows the damage before that, the end of the run of symbols that wrote the
-// first byte the markup does not allow.
-uint64_t SuspectBit(std::span<const unsigned char> data, const FullDecode& d) {
-    const std::optional<uint64_t> fault = FirstMarkupFault(d.out.bytes);
-    if (!fault) {
-        return d.failBit;
-    }
+// Where the damaged decode's symbol that wrote output byte `at` ends, and
+// whether it was a byte of stored data (then the byte before that bit).
+struct Writer {
+    uint64_t endBit;
+    bool stored;
+};
+
+Writer WriterOf(std::span<const unsigned char> data, const FullDecode& d, uint64_t at) {
     const auto after =
-        std::upper_bound(d.checkpoints.begin(), d.checkpoints.end(), *fault,
-                         [](uint64_t at, const Checkpoint& c) { return at < c.outSize; });
-    if (after == d.checkpoints.end()) {
-        return d.failBit;
+        std::upper_bound(d.checkpoints.begin(), d.checkpoints.end(), at,
+                         [](uint64_t offset, const Checkpoint& c) { return offset < c.outSize; });
+    if (at >= d.out.size()) {
+        return {d.failBit, false};
     }
-    // The symbol that wrote the byte, among those after the checkpoint before it.
     const Checkpoint& from = *std::prev(after);
     InflateState state = from.state;
     MarkedOutput out;
-    while (from.outSize + out.size() <= *fault &&
-           Inflate(data, state, out, {.maxSymbols = 1, .unknownHistory = true}) ==
-               InflateStop::kSymbols) {
+    bool stored = false;
+    while (from.outSize + out.size() <= at) {
+        stored = state.phase == InflateState::kStored;
+        // Stored data is copied only up to the byte asked for.
+        const InflateStop stop =
+            Inflate(data, state, out,
+                    {.maxOutput = at + 1 - from.outSize, .maxSymbols = 1, .unknownHistory = true});
+        if (stop != InflateStop::kSymbols && stop != InflateStop::kOutputFull &&
+            !(stop == InflateStop::kEnded && state.phase == InflateState::kHeader)) {
+            break;
+        }
     }
-    return std::min(d.failBit, state.bit);
+    return {state.bit, stored && from.outSize + out.size() > at};
+}
+
+uint64_t SymbolEnd(std::span<const unsigned char> data, const FullDecode& d, uint64_t at) {
+    return WriterOf(data, d, at).endBit;
+}
+
+// Where the trials look first: where the decoder failed or, when a part's
+// text shows the damage before that, the end of the symbol that wrote the
+// first byte the markup does not allow.
+uint64_t SuspectBit(std::span<const unsigned char> data, const FullDecode& d) {
+    const std::optional<uint64_t> fault = FirstMarkupFault(d.out.bytes);
+    return fault ? std::min(d.failBit, SymbolEnd(data, d, *fault)) : d.failBit;
 }
 
 // The checkpoint the trials' window starts from.
@@ -581,24 +609,112 @@ const Checkpoint& WindowStart(const FullDecode& d, uint64_t suspect, const Recov
                          [](uint64_t bit, const Checkpoint& c) { return bit < c.state.bit; }));
 }
 
+// Trials cost the bits they decode and the bytes they write (a long match
+// writes 258 of them from a few bits): all of one entry's share this.
+uint64_t TrialBudget(std::span<const unsigned char> data, uint64_t declared,
+                     const RecoveryLimits& limits) {
+    return limits.trialBitsPerInputBit * (data.size() * 8 + declared) + (uint64_t(1) << 23);
+}
+
+// A changed byte of stored data changes the one output byte it was copied
+// to, at `at`, and the copies of it: each value of the data byte at `p` is
+// tested on the CRC through those copies, and the one that fits is decoded
+// whole. (A stored byte at the start of its block's data is not told from the
+// block's header here: it is simply not found.)
+bool RepairStoredByte(std::span<const unsigned char> data, uint64_t p, uint64_t at,
+                      const DamagedOutput& whole, uint64_t declared, uint32_t crc,
+                      std::vector<unsigned char>* fixed) {
+    if (p >= data.size()) {
+        return false;
+    }
+    for (int delta = 1; delta < 256; ++delta) {
+        if (whole.reach->ChangeAt(at, uint8_t(delta)) != whole.syndrome) {
+            continue;
+        }
+        std::vector<unsigned char> trial(data.begin(), data.end());
+        trial[size_t(p)] ^= uint8_t(delta);
+        InflateState state;
+        MarkedOutput out;
+        if (Inflate(trial, state, out, {.maxOutput = declared + 1}) == InflateStop::kEnded &&
+            out.size() == declared && Crc(out.bytes.data(), out.size()) == crc &&
+            out.bytes[size_t(at)] == (whole.bytes[size_t(at)] ^ uint8_t(delta))) {
+            *fixed = std::move(out.bytes);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Trials on a stream that decoded to its end: before the place its text
+// shows the damage, then, when it is as long as its writer's, at each place
+// where a change of a byte or two explains its CRC (a picture's literals,
+// whose damage shows nowhere else), then just before its end.
+bool RepairUnseenChange(std::span<const unsigned char> data, FullDecode& d, uint64_t declared,
+                        uint32_t crc, const RecoveryLimits& limits, uint64_t* budget,
+                        std::vector<unsigned char>* fixed) {
+    const std::optional<DamagedOutput> whole =
+        d.out.size() == declared ? FollowCopies(data, d.out, crc) : std::nullopt;
+    // The trials write over the damaged output past their window's start: it
+    // is put back after each window.
+    const std::vector<unsigned char> damaged = whole ? std::vector<unsigned char>{} : d.out.bytes;
+    const std::vector<unsigned char>& pristine = whole ? whole->bytes : damaged;
+    const auto tryAt = [&](uint64_t suspect, const RecoveryLimits& window) {
+        const uint64_t lastBit = (suspect / 8 + kSymbolSpan / 8 + 2) * 8;
+        const Checkpoint& start = WindowStart(d, suspect, window);
+        const OwnPath own = DecodeOwnPath(data, start, lastBit + kRejoinBits, d.out, declared,
+                                          whole ? &*whole : nullptr);
+        if (FindChangedByte(data, d, suspect, declared, crc, window, {.own = &own}, budget,
+                            fixed)) {
+            return true;
+        }
+        d.out.Truncate(std::min(d.out.size(), size_t(start.outSize)));
+        d.out.bytes.insert(d.out.bytes.end(), pristine.begin() + ptrdiff_t(d.out.size()),
+                           pristine.end());
+        d.out.origin.resize(d.out.bytes.size(), MarkedOutput::kKnown);
+        return false;
+    };
+    const uint64_t suspect = SuspectBit(data, d);
+    if (suspect != d.failBit && tryAt(suspect, limits)) {
+        return true;
+    }
+    if (whole) {
+        RecoveryLimits narrow = limits;
+        narrow.trialWindow = kShortChangeWindow;
+        for (const uint64_t end :
+             ShortChangeEnds(whole->syndrome, declared, kShortChangeBytes, kShortChangePlaces)) {
+            if (*budget == 0) {
+                return false;
+            }
+            const Writer writer = WriterOf(data, d, end);
+            if (writer.stored
+                    ? RepairStoredByte(data, writer.endBit / 8 - 1, end, *whole, declared, crc,
+                                       fixed) ||
+                          (end > 0 && RepairStoredByte(data, writer.endBit / 8 - 2, end - 1, *whole,
+                                                       declared, crc, fixed))
+                    : tryAt(writer.endBit, narrow)) {
+                return true;
+            }
+        }
+    }
+    return *budget > 0 && tryAt(d.failBit, limits);
+}
+
 // Step 2 on either kind of stream: past a failure, the trials aim at the
 // writer's path the resynchronised decoders find; on one that decoded to its
 // end, at its own path past their window.
 bool RepairChangedByte(std::span<const unsigned char> data, FullDecode& d, uint64_t declared,
                        uint32_t crc, const RecoveryLimits& limits,
                        std::vector<unsigned char>* fixed) {
-    const uint64_t suspect = SuspectBit(data, d);
-    if (d.stop != InflateStop::kEnded) {
-        const std::optional<TailPath> tail = TailAfter(data, d.atFailure, d.failBit, declared);
-        const OwnPath failing =
-            DecodeOwnPath(data, WindowStart(d, suspect, limits), d.failBit, d.out, declared, crc);
-        return FindChangedByte(data, d, suspect, declared, crc, limits,
-                               {.tail = tail ? &*tail : nullptr, .failing = &failing}, fixed);
+    uint64_t budget = TrialBudget(data, declared, limits);
+    if (d.stop == InflateStop::kEnded) {
+        return RepairUnseenChange(data, d, declared, crc, limits, &budget, fixed);
     }
-    const uint64_t lastBit = (suspect / 8 + kSymbolSpan / 8 + 2) * 8;
-    const OwnPath own = DecodeOwnPath(data, WindowStart(d, suspect, limits), lastBit + kRejoinBits,
-                                      d.out, declared, crc);
-    return FindChangedByte(data, d, suspect, declared, crc, limits, {.own = &own}, fixed);
+    const uint64_t suspect = SuspectBit(data, d);
+    const std::optional<TailPath> tail = TailAfter(data, d.atFailure, d.failBit, declared);
+    const OwnPath failing =
+        DecodeOwnPath(data, WindowStart(d, suspect, limits), d.failBit, d.out, declared);
+    return FindChangedByte(data, d, suspect, declared, crc, limits,
+                           {.tail = tail ? &*tail : nullptr, .failing = &failing}, &budget, fixed);
 }
 
 }  // namespace

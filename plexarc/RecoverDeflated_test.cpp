@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
 #include <set>
 
 #include "MarkingInflater.h"
@@ -200,6 +201,56 @@ TEST(RecoverDeflated, RepairsAChangedByteTheDecoderDoesNotStopAt) {
     EXPECT_TRUE(shifts.count(0) > 0 && *shifts.begin() < 0 && *shifts.rbegin() > 0);
     EXPECT_GT(tried, 100u);
     EXPECT_GE(repaired * 100, tried * 95) << repaired << " of " << tried << " repaired";
+}
+
+// In a picture's data (mostly literals) or stored data a changed byte changes
+// one or two bytes of the output and nothing else: no failure, no markup, the
+// writer's size. The CRC tells the places where so short a change fits, and
+// the change is found there.
+TEST(RecoverDeflated, RepairsAChangedByteThatChangesOneOrTwoBytes) {
+    std::mt19937 random(5);
+    std::string picture(60000, '\0');
+    for (char& c : picture) {
+        c = char(random() % 7 == 0 ? 0 : random());  // a little redundancy: a few matches
+    }
+    const struct {
+        const char* what;
+        int level;
+    } cases[] = {{"literals", 6}, {"stored data", 0}};
+    for (const auto& c : cases) {
+        const std::string compressed = Deflate(picture, c.level);
+        size_t tried = 0, repaired = 0;
+        for (size_t at = 100; at + 100 < compressed.size(); at += compressed.size() / 23) {
+            std::string damaged = compressed;
+            damaged[at] = char(damaged[at] ^ 0x5A);
+            MarkedOutput out;
+            InflateState state;
+            if (Inflate(Bytes(damaged), state, out, {.maxOutput = picture.size() + 1}) !=
+                    InflateStop::kEnded ||
+                out.size() != picture.size()) {
+                continue;
+            }
+            size_t first = 0, last = 0, differ = 0;
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (char(out.bytes[i]) != picture[i]) {
+                    last = i;
+                    first = differ++ == 0 ? i : first;
+                }
+            }
+            if (differ == 0 || last - first > 1) {
+                continue;
+            }
+            ++tried;
+            const RecoveredEntry r = RecoverDeflated(Bytes(damaged), picture.size(), Crc(picture));
+            repaired += r.outcome == RecoveredEntry::kRepaired;
+            EXPECT_EQ(r.outcome, RecoveredEntry::kRepaired) << c.what << ", byte " << at;
+            if (r.outcome == RecoveredEntry::kRepaired) {
+                EXPECT_EQ(std::string(r.bytes.begin(), r.bytes.end()), picture)
+                    << c.what << ", byte " << at;
+            }
+        }
+        EXPECT_GE(tried, 8u) << c.what;
+    }
 }
 
 TEST(RecoverDeflated, LeavesASoundStreamAlone) {
