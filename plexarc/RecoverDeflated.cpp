@@ -25,6 +25,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <map>
 
 #include "CrcBurst.h"
 #include "CrcReach.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr uint64_t kCheckpointSymbols = 64;
 constexpr uint64_t kOverrunBytes = 4096;
+constexpr uint64_t kMaxDistance = 32768;
 // The most bits one symbol takes (literal/length code, its extra bits, a
 // distance code and its extra bits): one decoder started at each bit of a
 // span this long after the damage starts on a true symbol boundary.
@@ -142,25 +144,57 @@ const Checkpoint* StepUntilJoined(std::span<const unsigned char> data, InflateSt
     return nullptr;
 }
 
+// The damaged decode's boundaries up to where it failed, and how it failed.
+struct FailingPath {
+    std::vector<Checkpoint> steps;
+    bool anySize = false;  // whatever a trial on them has written, it fails there
+    InflateState atFailure;
+    uint64_t written = 0;  // the bytes it had written there
+    // Per number of bytes more that a trial on the path has written: whether
+    // the rest of the data then decodes to the end, to the entry's size. The
+    // path past the failure hangs only on that number, not on what the bytes are.
+    std::map<int64_t, bool> endsWhole;
+
+    bool EndsWhole(std::span<const unsigned char> data, int64_t more, uint64_t declared,
+                   uint64_t* used) {
+        const auto known = endsWhole.find(more);
+        if (known != endsWhole.end()) {
+            return known->second;
+        }
+        InflateState state = atFailure;
+        MarkedOutput rest;
+        rest.AppendUnknown(size_t(int64_t(written) + more));
+        const bool whole =
+            Inflate(data, state, rest, {.maxOutput = declared + 1}) == InflateStop::kEnded &&
+            rest.size() == declared;
+        *used += state.bit - atFailure.bit + rest.size();
+        endsWhole.emplace(more, whole);
+        return whole;
+    }
+};
+
 // One trial of a changed byte, decoded from `from` on. With the writer's path
 // past the failure known, the trial's bytes are decoded to the end (and their
 // CRC taken) only when it reaches that path's start with the size that makes
 // the entry's whole: a wrong trial costs the few bits up to there.
 //
 // A trial that falls back in step with the damaged decode before that one
-// failed, having written as many bytes, fails where it did: it is dropped
-// there, at the cost of the few symbols it took to fall back.
+// failed fails where it did: it is dropped there, at the cost of the few
+// symbols it took to fall back. (Unless that decode failed on a match reaching
+// before the output's start, and the trial has written more bytes than it.)
 bool Trial(std::span<const unsigned char> data, const Checkpoint& from, const TailPath* tail,
-           const std::vector<Checkpoint>* failing, uint64_t pastBit, uint64_t declared,
-           uint32_t crc, MarkedOutput& out, uint64_t* used) {
+           FailingPath* failing, uint64_t pastBit, uint64_t declared, uint32_t crc,
+           MarkedOutput& out, uint64_t* used) {
     InflateState state = from.state;
     out.Truncate(from.outSize);
     if (failing != nullptr) {
         InflateStop stop = InflateStop::kSymbols;
         const Checkpoint* joined =
-            StepUntilJoined(data, state, out, *failing, pastBit, declared, &stop);
-        if (joined != nullptr && joined->outSize == out.size()) {
-            *used = state.bit - from.state.bit + (out.size() - from.outSize);
+            StepUntilJoined(data, state, out, failing->steps, pastBit, declared, &stop);
+        *used = state.bit - from.state.bit + (out.size() - from.outSize);
+        if (joined != nullptr &&
+            (failing->anySize || out.size() <= joined->outSize ||
+             !failing->EndsWhole(data, int64_t(out.size() - joined->outSize), declared, used))) {
             return false;
         }
     }
@@ -280,17 +314,18 @@ bool TrialRejoining(std::span<const unsigned char> data, const Checkpoint& from,
 struct TrialTarget {
     const TailPath* tail = nullptr;
     const OwnPath* own = nullptr;
-    const OwnPath* failing = nullptr;  // the damaged decode's path up to its failure
+    FailingPath* failing = nullptr;
 };
 
 // Where a trial of a byte starting at `bit` starts: the damaged decode's last
 // boundary at or before it, from its own path where that covers it.
-const Checkpoint& StartFor(const Checkpoint& coarse, const OwnPath* own, uint64_t bit) {
-    if (own == nullptr || own->steps.empty() || own->steps.front().state.bit > bit) {
+const Checkpoint& StartFor(const Checkpoint& coarse, const std::vector<Checkpoint>* steps,
+                           uint64_t bit) {
+    if (steps == nullptr || steps->empty() || steps->front().state.bit > bit) {
         return coarse;
     }
     const auto after =
-        std::upper_bound(own->steps.begin(), own->steps.end(), bit,
+        std::upper_bound(steps->begin(), steps->end(), bit,
                          [](uint64_t b, const Checkpoint& c) { return b < c.state.bit; });
     return *std::prev(after);
 }
@@ -314,8 +349,11 @@ bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, u
         while (cp > 0 && d.checkpoints[cp].state.bit > p * 8) {
             --cp;
         }
-        const Checkpoint& from =
-            StartFor(d.checkpoints[cp], target.own != nullptr ? target.own : target.failing, p * 8);
+        const Checkpoint& from = StartFor(d.checkpoints[cp],
+                                          target.own != nullptr       ? &target.own->steps
+                                          : target.failing != nullptr ? &target.failing->steps
+                                                                      : nullptr,
+                                          p * 8);
         const unsigned char original = data[size_t(p)];
         for (int v = 0; v < 256; ++v) {
             if (v == original) {
@@ -323,13 +361,11 @@ bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, u
             }
             data[size_t(p)] = uint8_t(v);
             uint64_t used = 0;
-            const bool proven =
-                target.own != nullptr
-                    ? TrialRejoining(data, from, (p + 1) * 8, *target.own, declared, crc, d.out,
-                                     &used)
-                    : Trial(data, from, target.tail,
-                            target.failing != nullptr ? &target.failing->steps : nullptr,
-                            (p + 1) * 8, declared, crc, d.out, &used);
+            const bool proven = target.own != nullptr
+                                    ? TrialRejoining(data, from, (p + 1) * 8, *target.own, declared,
+                                                     crc, d.out, &used)
+                                    : Trial(data, from, target.tail, target.failing, (p + 1) * 8,
+                                            declared, crc, d.out, &used);
             if (proven) {
                 *fixed = std::move(d.out.bytes);
                 return true;
@@ -600,6 +636,20 @@ uint64_t SuspectBit(std::span<const unsigned char> data, const FullDecode& d) {
     return fault ? std::min(d.failBit, SymbolEnd(data, d, *fault)) : d.failBit;
 }
 
+// Whether the damaged decode failed on a match reaching before the output's
+// start (the one failure that hangs on how many bytes were written): its
+// failing symbol decodes when the bytes before the start are let be unknown.
+bool FailedOnDistance(std::span<const unsigned char> data, const FullDecode& d) {
+    if (d.stop != InflateStop::kBadData || d.atFailure.phase != InflateState::kHuffman) {
+        return false;
+    }
+    InflateState state = d.atFailure;
+    MarkedOutput scratch;
+    scratch.AppendUnknown(std::min<size_t>(d.out.size(), kMaxDistance));
+    return Inflate(data, state, scratch, {.maxSymbols = 1, .unknownHistory = true}) !=
+           InflateStop::kBadData;
+}
+
 // The checkpoint the trials' window starts from.
 const Checkpoint& WindowStart(const FullDecode& d, uint64_t suspect, const RecoveryLimits& limits) {
     const uint64_t firstBit =
@@ -710,9 +760,18 @@ bool RepairChangedByte(std::span<const unsigned char> data, FullDecode& d, uint6
         return RepairUnseenChange(data, d, declared, crc, limits, &budget, fixed);
     }
     const uint64_t suspect = SuspectBit(data, d);
-    const std::optional<TailPath> tail = TailAfter(data, d.atFailure, d.failBit, declared);
-    const OwnPath failing =
-        DecodeOwnPath(data, WindowStart(d, suspect, limits), d.failBit, d.out, declared);
+    const Checkpoint& start = WindowStart(d, suspect, limits);
+    // A decoder gone astray may read a block header out of the damage and run
+    // on under its codes to a failure far away: a tail found on those codes is
+    // not the writer's, and the trials are then decoded to the end.
+    const std::optional<TailPath> tail = start.state.codes == d.atFailure.codes
+                                             ? TailAfter(data, d.atFailure, d.failBit, declared)
+                                             : std::nullopt;
+    FailingPath failing{DecodeOwnPath(data, start, d.failBit, d.out, declared).steps,
+                        !FailedOnDistance(data, d),
+                        d.atFailure,
+                        d.out.size(),
+                        {}};
     return FindChangedByte(data, d, suspect, declared, crc, limits,
                            {.tail = tail ? &*tail : nullptr, .failing = &failing}, &budget, fixed);
 }
