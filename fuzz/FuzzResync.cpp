@@ -115,10 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t at = packed.size() * share / 65536;
     bool zeroed = false;
     if (damage == 1) {
-        for (size_t i = at; i < std::min(packed.size(), at + zeros); ++i) {
+        const size_t end = std::min(packed.size(), at + zeros);
+        for (size_t i = at; i < end; ++i) {
             packed[i] = 0;
         }
-        zeroed = zeros >= 64;  // shorter runs are not told from the data
+        // Shorter runs (a long one cut by the data's end too) are not told
+        // from the data.
+        zeroed = end - at >= 64;
     } else if (damage == 2) {
         packed[at] = uint8_t(packed[at] ^ (data[4] | 1));
     }
