@@ -187,21 +187,28 @@ bool Trial(std::span<const unsigned char> data, const Checkpoint& from, const Ta
            MarkedOutput& out, uint64_t* used) {
     InflateState state = from.state;
     out.Truncate(from.outSize);
+    // The rest of the data's path, when one is decoded for this trial, counts too.
+    uint64_t rest = 0;
+    const auto cost = [&] {
+        return state.bit - from.state.bit + (out.size() - from.outSize) + rest;
+    };
     if (failing != nullptr) {
         InflateStop stop = InflateStop::kSymbols;
         const Checkpoint* joined =
             StepUntilJoined(data, state, out, failing->steps, pastBit, declared, &stop);
-        *used = state.bit - from.state.bit + (out.size() - from.outSize);
-        if (joined != nullptr &&
+        const bool dropped =
+            joined != nullptr &&
             (failing->anySize || out.size() <= joined->outSize ||
-             !failing->EndsWhole(data, int64_t(out.size() - joined->outSize), declared, used))) {
+             !failing->EndsWhole(data, int64_t(out.size() - joined->outSize), declared, &rest));
+        *used = cost();
+        if (dropped) {
             return false;
         }
     }
     if (tail != nullptr) {
         const InflateStop stop =
             Inflate(data, state, out, {.maxOutput = declared + 1, .stopBit = tail->start});
-        *used = state.bit - from.state.bit + (out.size() - from.outSize);
+        *used = cost();
         if (stop == InflateStop::kEnded) {
             return Proven(out, declared, crc, from);
         }
@@ -211,7 +218,7 @@ bool Trial(std::span<const unsigned char> data, const Checkpoint& from, const Ta
         }
     }
     const InflateStop stop = Inflate(data, state, out, {.maxOutput = declared + 1});
-    *used = state.bit - from.state.bit + (out.size() - from.outSize);
+    *used = cost();
     return stop == InflateStop::kEnded && Proven(out, declared, crc, from);
 }
 
