@@ -19,7 +19,7 @@ std::vector<uint64_t> ShortChangeEnds(uint32_t syndrome, uint64_t n, unsigned by
     const uint32_t step = Power(kInverseX, 8);
     uint32_t v = Times(syndrome, Power(kInverseX, 32));
     for (uint64_t k = 0; k < n && ends.size() < most; ++k) {
-        if ((v & high) == 0 && n - 1 - k + 1 >= bytes) {
+        if ((v & high) == 0 && n - k >= bytes) {
             ends.push_back(n - 1 - k);
         }
         v = Times(v, step);

@@ -302,7 +302,7 @@ bool TrialRejoining(std::span<const unsigned char> data, const Checkpoint& from,
     if (joined == nullptr || int64_t(out.size()) - int64_t(joined->outSize) != path.shift) {
         return false;
     }
-    if (path.whole != nullptr && path.shift == 0) {
+    if (path.whole != nullptr) {  // a whole output is followed only with no shift
         *used += out.size() - from.outSize;
         if (path.whole->reach->Change(std::span(out.bytes),
                                       std::span(path.whole->bytes).first(out.size()),
@@ -340,10 +340,12 @@ const Checkpoint& StartFor(const Checkpoint& coarse, const std::vector<Checkpoin
 // Step 2: every value of every byte in the window before `suspectBit` (where
 // the decoder failed, or the text shows the damage first), within a budget of
 // decoded bits; the bytes proven, if a trial gives them.
-bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, uint64_t suspectBit,
+//
+// `data` is the entry's data, changed one byte at a time: every byte is put
+// back before this returns without a repair.
+bool FindChangedByte(std::vector<unsigned char>& data, FullDecode& d, uint64_t suspectBit,
                      uint64_t declared, uint32_t crc, const RecoveryLimits& limits,
                      TrialTarget target, uint64_t* budget, std::vector<unsigned char>* fixed) {
-    std::vector<unsigned char> data(compressed.begin(), compressed.end());
     // The changed byte lies before the failure, or inside the symbol that
     // failed; inside a block header that failed, anywhere in the header.
     const uint64_t failByte = suspectBit / 8;
@@ -379,6 +381,7 @@ bool FindChangedByte(std::span<const unsigned char> compressed, FullDecode& d, u
             }
             if (used >= *budget) {
                 *budget = 0;
+                data[size_t(p)] = original;
                 return false;
             }
             *budget -= used;
@@ -706,7 +709,7 @@ bool RepairStoredByte(std::span<const unsigned char> data, uint64_t p, uint64_t 
 // shows the damage, then, when it is as long as its writer's, at each place
 // where a change of a byte or two explains its CRC (a picture's literals,
 // whose damage shows nowhere else), then just before its end.
-bool RepairUnseenChange(std::span<const unsigned char> data, FullDecode& d, uint64_t declared,
+bool RepairUnseenChange(std::vector<unsigned char>& data, FullDecode& d, uint64_t declared,
                         uint32_t crc, const RecoveryLimits& limits, uint64_t* budget,
                         std::vector<unsigned char>* fixed) {
     const std::optional<DamagedOutput> whole =
@@ -763,8 +766,10 @@ bool RepairChangedByte(std::span<const unsigned char> data, FullDecode& d, uint6
                        uint32_t crc, const RecoveryLimits& limits,
                        std::vector<unsigned char>* fixed) {
     uint64_t budget = TrialBudget(data, declared, limits);
+    // One copy of the data for every window's trials to change.
+    std::vector<unsigned char> trials(data.begin(), data.end());
     if (d.stop == InflateStop::kEnded) {
-        return RepairUnseenChange(data, d, declared, crc, limits, &budget, fixed);
+        return RepairUnseenChange(trials, d, declared, crc, limits, &budget, fixed);
     }
     const uint64_t suspect = SuspectBit(data, d);
     const Checkpoint& start = WindowStart(d, suspect, limits);
@@ -779,7 +784,7 @@ bool RepairChangedByte(std::span<const unsigned char> data, FullDecode& d, uint6
                         d.atFailure,
                         d.out.size(),
                         {}};
-    return FindChangedByte(data, d, suspect, declared, crc, limits,
+    return FindChangedByte(trials, d, suspect, declared, crc, limits,
                            {.tail = tail ? &*tail : nullptr, .failing = &failing}, &budget, fixed);
 }
 
