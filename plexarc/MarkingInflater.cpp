@@ -436,6 +436,7 @@ InflateStop Inflate(std::span<const unsigned char> input, InflateState& state, M
             return InflateStop::kSymbols;
         }
         InflateStop step = InflateStop::kEnded;
+        const InflateState::Phase started = state.phase;
         if (state.phase == InflateState::kHeader) {
             step = ReadHeader(bits, state, limits);
         } else if (state.phase == InflateState::kStored) {
@@ -445,6 +446,11 @@ InflateStop Inflate(std::span<const unsigned char> input, InflateState& state, M
         }
         if (step != InflateStop::kEnded) {
             return step;
+        }
+        if (limits.stopAtBlockEnd && state.phase != InflateState::kHuffman &&
+            state.phase != InflateState::kStored && started != InflateState::kHeader) {
+            return state.phase == InflateState::kDone ? InflateStop::kEnded
+                                                      : InflateStop::kBlockEnd;
         }
     }
     return InflateStop::kEnded;

@@ -58,6 +58,7 @@ enum class InflateStop : uint8_t {
     kOutputFull,  // `maxOutput` bytes are decoded
     kStopBit,     // the next symbol would reach past `stopBit`
     kSymbols,     // `maxSymbols` symbols are decoded
+    kBlockEnd,    // a block ended (with `stopAtBlockEnd`): `state` stands after it
 };
 
 struct InflateLimits {
@@ -70,6 +71,8 @@ struct InflateLimits {
     // start: matches reaching there copy unknown bytes. One started at the
     // stream's start does, and such a match is bad data.
     bool unknownHistory = false;
+    // Stop right after the end of a block, before the next block's header.
+    bool stopAtBlockEnd = false;
     // When set, the bit each decoded literal or match started at.
     std::vector<uint64_t>* symbolStarts = nullptr;
     // When set, per byte written: the distance of the match that copied it,

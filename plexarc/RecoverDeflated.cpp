@@ -529,27 +529,26 @@ void KeepPastGap(MarkedOutput&& out, RecoveredEntry* r) {
     r->outcome = RecoveredEntry::kPastGap;
 }
 
-// Inside the block the damage fell in, then at each later block header, up
-// to kHeaderTails of them: the first start whose tail decodes to the end.
 // Where the block a decoder started at `from` ends (its end-of-block code,
 // read on the block's codes); the end of the data when it does not.
 uint64_t BlockEnd(std::span<const unsigned char> data, const InflateState& from,
                   uint64_t declared) {
     InflateState state = from;
     MarkedOutput scratch;
-    while (state.phase == InflateState::kHuffman) {
+    while (true) {
         scratch.Truncate(0);
-        const InflateStop stop =
-            Inflate(data, state, scratch,
-                    {.maxOutput = declared + 1, .maxSymbols = 4096, .unknownHistory = true});
-        if (state.phase != InflateState::kHuffman) {
+        const InflateStop stop = Inflate(data, state, scratch,
+                                         {.maxOutput = declared + 1,
+                                          .maxSymbols = 4096,
+                                          .unknownHistory = true,
+                                          .stopAtBlockEnd = true});
+        if (stop == InflateStop::kBlockEnd || stop == InflateStop::kEnded) {
             return state.bit;
         }
         if (stop != InflateStop::kSymbols) {
-            break;
+            return data.size() * 8;
         }
     }
-    return data.size() * 8;
 }
 
 // A tail from the first block header in [from, to) whose block and those after
@@ -596,6 +595,12 @@ bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
         return true;
     }
     if (inBlock && DecodeTail(data, *inBlock, declared, out)) {
+        return true;
+    }
+    // A path on the wrong codes (the damage took the header of the block it
+    // fell in) ends nowhere: the writer's next block header lies past it.
+    out->Truncate(before);
+    if (inBlock && TailFromHeader(data, searchTo, data.size() * 8, declared, out)) {
         return true;
     }
     out->Truncate(before);

@@ -121,6 +121,100 @@ TEST(RecoverDeflated, DecodesPastAZeroedSpan) {
     }
 }
 
+// `text` deflated with a block ended at each of `cuts` (input offsets), the
+// dictionary kept across them, as a writer that flushes now and then makes
+// it; `headers` gets the bit and output offset of every block header.
+std::string DeflateInBlocks(const std::string& text, const std::vector<size_t>& cuts,
+                            std::vector<std::pair<uint64_t, size_t>>* headers) {
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, uLong(text.size())) + 64 * (cuts.size() + 1), '\0');
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    size_t from = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+        const size_t to = i < cuts.size() ? cuts[i] : text.size();
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + from));
+        zs.avail_in = uInt(to - from);
+        deflate(&zs, i < cuts.size() ? Z_BLOCK : Z_FINISH);
+        from = to;
+    }
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    InflateState state;
+    MarkedOutput decoded;
+    while (state.phase != InflateState::kDone) {
+        if (state.phase == InflateState::kHeader) {
+            headers->emplace_back(state.bit, decoded.size());
+        }
+        if (Inflate(Bytes(out), state, decoded, {.maxSymbols = 1}) == InflateStop::kBadData) {
+            ADD_FAILURE() << "zlib wrote a stream the marking inflater refuses";
+            break;
+        }
+    }
+    return out;
+}
+
+// Asked to, the decoder stops right after each block's end, where the next
+// header begins, and at the stream's end.
+TEST(MarkingInflater, StopsAtEachBlockEnd) {
+    const std::string text = Document(900);
+    std::vector<std::pair<uint64_t, size_t>> headers;
+    const std::string compressed =
+        DeflateInBlocks(text, {text.size() / 4, text.size() / 2}, &headers);
+    ASSERT_GE(headers.size(), 3u);
+    InflateState state;
+    MarkedOutput out;
+    for (size_t next = 1; next < headers.size(); ++next) {
+        ASSERT_EQ(Inflate(Bytes(compressed), state, out, {.stopAtBlockEnd = true}),
+                  InflateStop::kBlockEnd);
+        EXPECT_EQ(state.bit, headers[next].first);
+        EXPECT_EQ(out.size(), headers[next].second);
+    }
+    EXPECT_EQ(Inflate(Bytes(compressed), state, out, {.stopAtBlockEnd = true}),
+              InflateStop::kEnded);
+    EXPECT_EQ(std::string(out.bytes.begin(), out.bytes.end()), text);
+}
+
+// A stream of several blocks: zeros inside the middle block are stepped over
+// inside it (its own end was once passed unseen, so the next block's header
+// was taken first and the rest of this block lost), and zeros that take the
+// middle block's header leave the blocks after it (a path on the block
+// before's codes ran on past the damage, and the header search stopped at its
+// end).
+TEST(RecoverDeflated, DecodesPastDamageInAStreamOfSeveralBlocks) {
+    const std::string text = Document(3000);
+    std::vector<std::pair<uint64_t, size_t>> headers;
+    const std::string compressed =
+        DeflateInBlocks(text, {text.size() / 3, 2 * text.size() / 3}, &headers);
+    ASSERT_GE(headers.size(), 3u);
+    const auto [secondBit, secondOut] = headers[1];
+    const auto [thirdBit, thirdOut] = headers[2];
+    ASSERT_GT(thirdBit - secondBit, 8 * 3000u) << "the middle block is too small for the damage";
+    const struct {
+        const char* what;
+        uint64_t at;      // first byte zeroed
+        size_t from, to;  // output that must hold recovered bytes
+    } cases[] = {
+        {"inside the middle block", (secondBit + thirdBit) / 16 - 512, secondOut, thirdOut},
+        {"over the middle block's header", secondBit / 8 - 512, thirdOut, text.size()},
+    };
+    for (const auto& c : cases) {
+        std::string damaged = compressed;
+        std::fill_n(damaged.begin() + long(c.at), 1024, '\0');
+        const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+        ASSERT_EQ(r.outcome, RecoveredEntry::kPastGap) << c.what;
+        size_t recovered = 0;
+        for (size_t i = r.before; i < r.bytes.size(); ++i) {
+            if (r.bytes[i] != 0) {
+                ASSERT_EQ(char(r.bytes[i]), text[i]) << c.what << ": garbage at " << i;
+                recovered += i >= c.from && i < c.to;
+            }
+        }
+        EXPECT_GT(recovered, (c.to - c.from) / 50) << c.what;
+    }
+}
+
 // The zlib inflate runs on through zeros and copies earlier text; this keeps
 // none of what it decodes from the zeroed bits.
 TEST(RecoverDeflated, KeepsNothingDecodedFromTheDamage) {
