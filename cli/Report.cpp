@@ -72,7 +72,8 @@ std::string JsonRecovery(const RecoveryReport& report) {
         }
         if (part.pastGap) {
             out += ", \"recoveredPastDamage\": {\"before\": " + std::to_string(part.kept) +
-                   ", \"after\": " + std::to_string(part.after) + "}";
+                   ", \"after\": " + std::to_string(part.after) +
+                   ", \"placed\": " + std::to_string(part.placed) + "}";
         }
         out +=
             std::string(", \"referencesRemoved\": ") + (part.referencesRemoved ? "true" : "false");

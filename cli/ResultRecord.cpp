@@ -7,12 +7,12 @@
 namespace mendora::cli {
 namespace {
 
-constexpr char kMagic[4] = {'M', 'R', 'R', '4'};
+constexpr char kMagic[4] = {'M', 'R', 'R', '5'};
 
 // A part's record without its name's and reason's bytes: the name's length,
 // fate, noted, kept, declared, references removed, the reason's length, past
-// a gap, the bytes after it.
-constexpr size_t kPartFixedBytes = 8 + 1 + 1 + 8 + 8 + 1 + 8 + 1 + 8;
+// a gap, the bytes after it, those placed.
+constexpr size_t kPartFixedBytes = 8 + 1 + 1 + 8 + 8 + 1 + 8 + 1 + 8 + 8;
 
 template <typename T>
 void Put(std::string* out, T value) {
@@ -74,7 +74,7 @@ public:
             if (!GetText(&part.name) || !Get(&fate) || fate >= kRecoveryFates || !Get(&noted) ||
                 noted > 1 || !Get(&part.kept) || !Get(&part.declared) || !Get(&removed) ||
                 removed > 1 || !GetText(&part.reason) || !Get(&pastGap) || pastGap > 1 ||
-                !Get(&part.after)) {
+                !Get(&part.after) || !Get(&part.placed)) {
                 return false;
             }
             part.fate = RecoveryFate(fate);
@@ -116,6 +116,7 @@ std::string EncodeResult(const RepairResult& r) {
         PutText(&out, part.reason);
         Put<uint8_t>(&out, part.pastGap);
         Put<uint64_t>(&out, part.after);
+        Put<uint64_t>(&out, part.placed);
     }
     return out;
 }

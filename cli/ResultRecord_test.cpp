@@ -30,7 +30,8 @@ RepairResult Sample(bool ok) {
          .declared = 5000,
          .noted = true,
          .pastGap = true,
-         .after = 3500},
+         .after = 3500,
+         .placed = 2100},
     };
     r.recovery.restoredLineEndings = ok;
     return r;
@@ -64,6 +65,7 @@ TEST(ResultRecord, EveryFieldComesBack) {
             EXPECT_EQ(a.reason, b.reason);
             EXPECT_EQ(a.pastGap, b.pastGap);
             EXPECT_EQ(a.after, b.after);
+            EXPECT_EQ(a.placed, b.placed);
         }
         EXPECT_EQ(got.recovery.restoredLineEndings, sent.recovery.restoredLineEndings);
     }
@@ -99,14 +101,14 @@ TEST(ResultRecord, ForeignBytesAreRefused) {
     };
     // The last part's record ends with its fate, noted, kept, declared and
     // references-removed fields, then its reason (empty: its length alone),
-    // then whether it was recovered past a gap and the bytes after it.
-    const size_t lastFate = record.size() - (1 + 1 + 8 + 8 + 1 + 8 + 1 + 8);
+    // then whether it was recovered past a gap, the bytes after it and those placed.
+    const size_t lastFate = record.size() - (1 + 1 + 8 + 8 + 1 + 8 + 1 + 8 + 8);
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), {
                               {"unknown part fate", lastFate, char(kRecoveryFates)},
                               {"noted neither 0 nor 1", lastFate + 1, 2},
-                              {"references removed neither 0 nor 1", record.size() - 18, 2},
-                              {"past a gap neither 0 nor 1", record.size() - 9, 2},
+                              {"references removed neither 0 nor 1", record.size() - 26, 2},
+                              {"past a gap neither 0 nor 1", record.size() - 17, 2},
                           });
     for (const Case& c : all) {
         SCOPED_TRACE(c.label);

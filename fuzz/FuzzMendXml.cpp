@@ -6,13 +6,18 @@
 //  - mending that document again gives it back unchanged (a well-formed part
 //    loses nothing, and the writer's own output is read as it was meant).
 // The inputs hold no padding: that is how the repair hands a cut part over.
+// An input that holds a zero is also read as a part decoded past a gap (the
+// first zero ends what came before it): a join across the gap must hold no
+// unknown byte, end with the bytes it says it placed, and mend as above.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "MendXmlPart.h"
+#include "XmlAcrossGap.h"
 #include "XmlWellFormed.h"
 
 namespace {
@@ -22,17 +27,14 @@ namespace {
     std::abort();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+void CheckMend(std::string_view input) {
     std::string mended, why;
     const bool ok = mendora::MendXmlPart(input, &mended, &why);
     if (ok != !mended.empty()) {
         Fail("the result and the outcome disagree", why);
     }
     if (!ok) {
-        return 0;
+        return;
     }
     std::string strict;
     if (!mendora::IsWellFormedXmlText(mended, &strict)) {
@@ -42,5 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!mendora::MendXmlPart(mended, &again, &why) || again != mended) {
         Fail("mending the mended part changed it", mended + "\n----\n" + again);
     }
+}
+
+void CheckJoin(std::string_view input) {
+    const size_t before = input.find('\0');
+    if (before == std::string_view::npos) {
+        return;
+    }
+    const std::optional<mendora::GapJoin> join = mendora::JoinAcrossGap(input, before);
+    if (!join) {
+        return;
+    }
+    if (join->text.find('\0') != std::string::npos || join->placed > input.size() - before ||
+        !std::string_view(join->text).ends_with(input.substr(input.size() - join->placed))) {
+        Fail("the join holds an unknown byte or not what it placed", join->text);
+    }
+    CheckMend(join->text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    CheckMend(input);
+    CheckJoin(input);
     return 0;
 }

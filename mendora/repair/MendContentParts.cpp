@@ -73,7 +73,8 @@ enum class Fate { kKept, kMended, kLeftOut };
 
 struct FileFate {
     Fate fate = Fate::kKept;
-    std::string reason;  // why it was left out
+    std::string reason;   // why it was left out
+    uint64_t placed = 0;  // bytes past a gap kept in the mended part
 };
 
 FileFate MendOne(const std::string& path, const std::u16string& name, const SalvageNote* note) {
@@ -101,12 +102,14 @@ FileFate MendOne(const std::string& path, const std::u16string& name, const Salv
     const platform::UniqueFd fd = platform::OpenRegularFile(path);
     const auto size = fd.IsOpen() ? platform::FileSize(fd.Get()) : std::nullopt;
     const PartBytesInFlight hold(uint64_t(size.value_or(0)));
-    const XmlPartOutcome mend = MendXmlFile(path);
+    const bool pastGap = note != nullptr && note->state == SalvageNote::kPastGap;
+    const XmlPartOutcome mend =
+        MendXmlFile(path, {}, pastGap ? std::optional<uint64_t>(note->kept) : std::nullopt);
     switch (mend.fate) {
         case XmlPartFate::kLeftOut:
             return {Fate::kLeftOut, mend.note};
         case XmlPartFate::kMended:
-            return {Fate::kMended, {}};
+            return {Fate::kMended, {}, mend.placed};
         default:
             return {};
     }
@@ -143,6 +146,9 @@ ContentPartsOutcome MendContentParts(COfficeFile& file) {
         }
         if (fates[i].fate == Fate::kMended) {
             outcome.mended.push_back(name);
+            if (fates[i].placed > 0) {
+                outcome.placedPastGap[name] = fates[i].placed;
+            }
         }
         kept.push_back(std::move(name));
     }

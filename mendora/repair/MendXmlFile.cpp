@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "XmlAcrossGap.h"
 #include "XmlWellFormed.h"
 #include "platform/Files.h"
 
@@ -36,7 +37,8 @@ XmlPartOutcome LeaveOut(XmlPartOutcome outcome, const std::string& path) {
 
 }  // namespace
 
-XmlPartOutcome MendXmlFile(const std::string& path, const MendLimits& limits) {
+XmlPartOutcome MendXmlFile(const std::string& path, const MendLimits& limits,
+                           std::optional<uint64_t> beforeGap) {
     XmlPartOutcome outcome;
     // The salvage writes no links; one planted here is not read through (it
     // could carry a file from outside into the package), only removed.
@@ -60,7 +62,15 @@ XmlPartOutcome MendXmlFile(const std::string& path, const MendLimits& limits) {
     }
     std::string mended;
     size_t readable = 0;
-    const bool ok = MendXmlPart(*bytes, &mended, &outcome.note, limits, &readable);
+    const std::optional<GapJoin> join =
+        beforeGap ? JoinAcrossGap(*bytes, size_t(*beforeGap)) : std::nullopt;
+    bool ok = join && MendXmlPart(join->text, &mended, &outcome.note, limits, &readable);
+    if (ok) {
+        outcome.placed = join->placed;
+    } else {
+        // Without a join, what stands before the gap (the first zero ends the text).
+        ok = MendXmlPart(*bytes, &mended, &outcome.note, limits, &readable);
+    }
     outcome.bytesRead = readable;
     if (!ok) {
         return LeaveOut(outcome, path);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "MendXmlPart.h"
@@ -21,13 +22,17 @@ struct XmlPartOutcome {
     uint64_t bytesBefore = 0;  // the file's size as salvaged, padding included
     uint64_t bytesRead = 0;    // the bytes that could be read as XML text
     uint64_t bytesAfter = 0;   // the mended part's size
+    uint64_t placed = 0;       // bytes of the text past a gap the mended part holds
     std::string note;          // why it was mended or left out, or what failed
 };
 
 // The whole step for one XML part in the workspace. The salvage pads a cut
 // part with zeros up to its declared size; the first NUL ends the text, so the
 // file is handed over as it is. A part is written back in place (a link at the
-// path is replaced, never followed).
-XmlPartOutcome MendXmlFile(const std::string& path, const MendLimits& limits = {});
+// path is replaced, never followed). A part the salvage decoded past a gap
+// (`beforeGap` bytes before it) keeps what can be placed of the text after
+// the gap too (XmlAcrossGap.h).
+XmlPartOutcome MendXmlFile(const std::string& path, const MendLimits& limits = {},
+                           std::optional<uint64_t> beforeGap = std::nullopt);
 
 }  // namespace mendora

@@ -13,14 +13,17 @@ namespace {
 
 // A part decoded again past its damage: kept before the gap, lost in it (the
 // bytes it produced and those copied from them), proven after it. An XML
-// part is mended to what stands before the gap; a binary one keeps the tail
-// with zeros for the lost bytes.
+// part is mended to what stands before the gap and the complete elements
+// after it that could be placed; a binary one keeps the tail with zeros for
+// the lost bytes.
 std::string PastGapDetail(const PartRecovery& part) {
     const uint64_t lost = part.declared - std::min(part.declared, part.kept + part.after);
     if (part.fate == RecoveryFate::kClosed) {
         return ": " + std::to_string(part.kept) + " of " + std::to_string(part.declared) +
                " bytes decoded before the damage; " + std::to_string(part.after) +
-               " more recovered past it, not placeable in the XML";
+               " more recovered past it, " +
+               (part.placed == 0 ? std::string("not placeable in the XML")
+                                 : std::to_string(part.placed) + " of them placed in the XML");
     }
     return ": recovered past damage, " + std::to_string(part.kept) + " bytes before the gap, " +
            std::to_string(lost) + " lost in it (zeros), " + std::to_string(part.after) +

@@ -30,6 +30,8 @@ TEST(RecoveryLines, PartLineSaysWhatWasKept) {
     gap.declared = 4000;
     PartRecovery closedGap = gap;
     closedGap.fate = RecoveryFate::kClosed;
+    PartRecovery placedGap = closedGap;
+    placedGap.placed = 2000;
     PartRecovery pruned = Part("ppt/_rels/presentation.xml.rels", RecoveryFate::kWhole);
     pruned.referencesRemoved = true;
     const struct {
@@ -46,6 +48,9 @@ TEST(RecoveryLines, PartLineSaysWhatWasKept) {
         {closedGap,
          "  closed    shown: 1000 of 4000 bytes decoded before the damage; 2500 more recovered "
          "past it, not placeable in the XML"},
+        {placedGap,
+         "  closed    shown: 1000 of 4000 bytes decoded before the damage; 2500 more recovered "
+         "past it, 2000 of them placed in the XML"},
         {Part("a", RecoveryFate::kRepaired),
          "  repaired  shown: one damaged byte found and undone, its writer's CRC-32 proves it"},
         {Part("a", RecoveryFate::kMissing), "  missing   shown"},

@@ -181,6 +181,10 @@ RecoveryReport BuildRecoveryReport(const COfficeFile& file) {
         PartRecovery part = PackedPart(utf8, record, record.Find(name), mended.contains(name),
                                        rebuilt.contains(utf8), rewritten.contains(utf8));
         part.referencesRemoved = lostReferences.contains(utf8);
+        if (const auto placed = outcome.contentParts.placedPastGap.find(name);
+            placed != outcome.contentParts.placedPastGap.end()) {
+            part.placed = placed->second;
+        }
         byName[utf8] = std::move(part);
     }
     for (const LeftOutPart& left : outcome.contentParts.leftOut) {

@@ -55,6 +55,8 @@ struct PartRecovery {
     // proven after it, the rest of `declared` lost (zeros in the part).
     bool pastGap = false;
     uint64_t after = 0;
+    // Of those, the bytes an XML part's mend placed after the gap.
+    uint64_t placed = 0;
 };
 
 struct RecoveryTotals {

@@ -2,9 +2,13 @@
 #include "RecoveryReport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include "CExcelFile.h"
 #include "CPowerpoint.h"
+#include "XmlWellFormed.h"
 #include "plexarc/testing/DocumentText.h"
 #include "plexarc/testing/ZipBytes.h"
 #include "testing/DamagedDeck.h"
@@ -228,6 +232,63 @@ TEST(RecoveryReport, PartsRecoveredPastDamageOrRepaired) {
             ASSERT_EQ(media[i], text[i]) << "a byte not the writer's kept at " << i;
         }
     }
+}
+
+// A writer that starts its dictionary afresh now and then (a full flush, as
+// word processors do between blocks): past the gap, the text after the flush
+// point is the writer's again, and the mend puts its paragraphs back under
+// the body; each one it keeps is whole, and the report counts what it placed.
+TEST(RecoveryReport, ParagraphsAfterTheGapArePlacedBackInTheXml) {
+    const std::string text = plexarc::testing::DocumentText(2400);
+    const size_t flushAt = text.size() * 2 / 3;
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&zs, uLong(text.size())) + 64, '\0');
+    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
+    zs.avail_out = uInt(packed.size());
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = uInt(flushAt);
+    deflate(&zs, Z_FULL_FLUSH);
+    const size_t flushByte = zs.total_out;
+    zs.avail_in = uInt(text.size() - flushAt);
+    deflate(&zs, Z_FINISH);
+    packed.resize(zs.total_out);
+    deflateEnd(&zs);
+    ASSERT_GT(flushByte, 6000u);
+    std::fill_n(packed.begin() + long(flushByte - 5000), 4096, '\0');
+    ZipBytes zip;
+    zip.File("_rels/.rels", testing::kDeckRootRels);
+    zip.File("ppt/presentation.xml",
+             "<p:presentation "
+             "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>");
+    zip.File("ppt/notes.xml", text).Data(packed);
+    Workspace ws;
+    const auto file = testing::SalvageAndRepair(ws, zip.Bytes());
+    ASSERT_NE(file, nullptr);
+    const RecoveryReport report = BuildRecoveryReport(*file);
+    const auto notes =
+        std::find_if(report.parts.begin(), report.parts.end(),
+                     [](const PartRecovery& p) { return p.name == "ppt/notes.xml"; });
+    ASSERT_NE(notes, report.parts.end());
+    EXPECT_EQ(RecoveryFateName(notes->fate), std::string("closed"));
+    EXPECT_GT(notes->placed, (text.size() - flushAt) * 9 / 10);
+    EXPECT_LE(notes->placed, notes->after);
+    const std::string mended = ws.Read("ppt/notes.xml");
+    EXPECT_TRUE(IsWellFormedXmlText(mended));
+    // The last paragraphs are there, and every paragraph kept is the writer's
+    // but the one the gap cut short.
+    const size_t last = text.rfind("<w:p>");
+    EXPECT_NE(mended.find(text.substr(last, text.size() - last)), std::string::npos);
+    size_t paragraphs = 0, notTheWriters = 0;
+    for (size_t at = mended.find("<w:p>"); at != std::string::npos;
+         at = mended.find("<w:p>", at + 1)) {
+        const size_t end = mended.find("</w:p>", at);
+        ASSERT_NE(end, std::string::npos);
+        notTheWriters += text.find(mended.substr(at, end + 6 - at)) == std::string::npos;
+        ++paragraphs;
+    }
+    EXPECT_LE(notTheWriters, 1u);
+    EXPECT_GT(paragraphs, 2400u / 3);
 }
 
 // A package sent as text (every line feed written as CR LF) is restored and

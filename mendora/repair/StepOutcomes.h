@@ -1,6 +1,8 @@
 // StepOutcomes.h -- what the content-part steps of a repair did, kept for its recovery report
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ struct LeftOutPart {
 struct ContentPartsOutcome {
     std::vector<std::u16string> mended;  // rewritten well-formed with what they held
     std::vector<LeftOutPart> leftOut;    // removed from the workspace and from partList
+    // Mended parts decoded past a gap: the bytes of their text after it that they hold.
+    std::map<std::u16string, uint64_t> placedPastGap;
 };
 
 // What dropping part relationships that lead nowhere did, by part name.
