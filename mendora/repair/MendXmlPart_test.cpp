@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "XmlWellFormed.h"
@@ -164,6 +166,29 @@ TEST(MendXmlPart, StopsAtItsLimits) {
     EXPECT_FALSE(MendXmlPart(twice, &mended, &why, {.maxInputBytes = twice.size() - 1}));
     EXPECT_TRUE(mended.empty());
     EXPECT_NE(why.find("too large"), std::string::npos) << why;
+}
+
+// A recovering parse opens an element for each start tag whose attributes
+// are broken without counting it against its depth bound: so many of them
+// made a part libxml2 then read only to its 256th level, losing the rest.
+TEST(MendXmlPart, NeverNestsDeeperThanAReaderReads) {
+    std::string broken = "<r>";
+    for (int i = 0; i < 300; ++i) {
+        broken += "<x a=\"1\"";
+    }
+    const std::string mended = Mend(broken);
+    size_t depth = 0, deepest = 0;
+    for (size_t at = mended.find('<'); at != std::string::npos; at = mended.find('<', at + 1)) {
+        if (mended.compare(at, 2, "</") == 0) {
+            --depth;
+        } else if (std::isalpha(static_cast<unsigned char>(mended[at + 1])) &&
+                   mended.compare(mended.find('>', at) - 1, 1, "/") != 0) {
+            deepest = std::max(deepest, ++depth);
+        }
+    }
+    EXPECT_LE(deepest, 256u);
+    EXPECT_GT(deepest, 200u) << "what a reader reads is kept";
+    EXPECT_EQ(Mend(mended), mended) << "read back whole";
 }
 
 // Hostile parts, run in-process: each must finish well within the bound and

@@ -7,6 +7,10 @@ namespace mendora {
 namespace {
 
 constexpr std::string_view kStandalone = " standalone=\"yes\"";
+// libxml2 refuses a document nested deeper than this unless told otherwise,
+// and stops reading there: an element deeper still is left out with all it
+// holds, so that what is written is read back whole.
+constexpr size_t kMaxDepth = 256;
 
 // Escapes what cannot stand for itself: markup, and the white space that a
 // reader would normalise (it came from a character reference, so it stays one).
@@ -100,7 +104,8 @@ XmlMendWriter::XmlMendWriter()
 void XmlMendWriter::Start(std::string_view local, std::string_view prefix, bool hasPrefix,
                           bool bound, const std::vector<Namespace>& namespaces,
                           const std::vector<Attribute>& attributes) {
-    if (Skipping() || rootEnded_ || !bound || HasColon(local) || (hasPrefix && HasColon(prefix))) {
+    if (Skipping() || rootEnded_ || !bound || HasColon(local) || (hasPrefix && HasColon(prefix)) ||
+        open_.size() >= kMaxDepth) {
         // A name no namespace-aware reader takes: the damage's, as what it
         // holds most likely is.
         ++skipDepth_;

@@ -17,7 +17,8 @@ namespace mendora {
 // everything in it; comments holding "--", processing instructions named
 // "xml", attributes whose prefix is not bound and the second of two attributes
 // with one name are left out; CDATA sections become escaped text; an element
-// whose content wrote nothing is closed as an empty one.
+// whose content wrote nothing is closed as an empty one; an element nested
+// deeper than libxml2 reads (256 open elements) is left out with what it holds.
 class XmlMendWriter {
 public:
     struct Namespace {
