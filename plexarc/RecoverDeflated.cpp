@@ -59,6 +59,10 @@ constexpr unsigned kShortChangeBytes = 2;
 constexpr size_t kShortChangePlaces = 64;
 constexpr uint64_t kShortChangeWindow = 4;
 constexpr uint64_t kZeroRunBytes = 64;
+// Where decoding failed and nothing shows the damage's extent: how far before
+// the failure it may have sent the decoder astray, and how far past it the
+// damaged bytes may run on.
+constexpr uint64_t kFailureMarginBytes = 256;
 // Block headers past the damage whose tails are decoded to the end: each
 // costs a pass over the rest of the entry.
 constexpr int kHeaderTails = 8;
@@ -398,6 +402,26 @@ MarkedOutput DecodePrefix(std::span<const unsigned char> data, uint64_t damageBi
     MarkedOutput out;
     Inflate(data, *state, out, {.maxOutput = declared, .stopBit = damageBit});
     return out;
+}
+
+// Bytes decoded from the last kFailureMarginBytes before `failBit` may be the
+// damage's, written by a decoder gone astray; so may those from a little
+// before the place an XML part's markup first breaks (a decoder that fell
+// back in step a few bytes off copies from the wrong places until it fails,
+// which may be far on). They are kept before the gap as decoded, but marked
+// unknown, so that nothing past the gap copies them as known.
+void DistrustBeforeFailure(std::span<const unsigned char> data, uint64_t failBit, uint64_t declared,
+                           MarkedOutput* out) {
+    const uint64_t margin = kFailureMarginBytes * 8;
+    InflateState state;
+    size_t trusted =
+        failBit > margin ? DecodePrefix(data, failBit - margin, declared, &state).size() : 0;
+    if (const std::optional<uint64_t> fault = FirstMarkupFault(out->bytes)) {
+        trusted = std::min(trusted, size_t(*fault - std::min(*fault, 4 * kFailureMarginBytes)));
+    }
+    for (size_t i = trusted; i < out->size(); ++i) {
+        out->origin[i] = uint32_t(i);
+    }
 }
 
 // Step 4: the earliest bit that every decoder started past the damage passes
@@ -848,7 +872,14 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
     MarkedOutput out = DecodePrefix(compressed, r.damageStart, declared, &state);
     r.before = out.size();
     r.outcome = RecoveredEntry::kPrefix;
-    if (DecodePastDamage(compressed, r.damageEnd, state, declared, &out)) {
+    uint64_t resyncFrom = r.damageEnd;
+    if (!zeros) {
+        DistrustBeforeFailure(compressed, r.damageStart, declared, &out);
+        resyncFrom =
+            std::min<uint64_t>(r.damageEnd + kFailureMarginBytes * 8, compressed.size() * 8);
+        r.damageEnd = resyncFrom;
+    }
+    if (DecodePastDamage(compressed, resyncFrom, state, declared, &out)) {
         KeepPastGap(std::move(out), &r);
         return r;
     }

@@ -232,6 +232,57 @@ TEST(RecoverDeflated, KeepsNothingDecodedFromTheDamage) {
     }
 }
 
+// A stretch of changed bytes sends the decoder astray before it fails, and
+// may run on past the failure: nothing decoded there is known, so the tail
+// past the gap neither starts inside it nor copies what it wrote as the
+// writer's bytes (it did, and shapes after the damage came back garbled).
+TEST(RecoverDeflated, KeepsNothingPastTheGapThatRestsOnBytesDecodedAstray) {
+    // A slide's worth of varied words: a stretch of damage there makes
+    // matches that reach before the output's start, and the decoder fails.
+    std::mt19937 random(11);
+    std::string text = "<p:sld><p:cSld><p:spTree>";
+    while (text.size() < 14000) {
+        text += "<p:sp><a:p><a:r><a:t>";
+        for (int w = 0; w < 8; ++w) {
+            for (unsigned n = 2 + random() % 8; n > 0; --n) {
+                text += char('a' + random() % 26);
+            }
+            text += ' ';
+        }
+        text += "</a:t></a:r></a:p></p:sp>";
+    }
+    text += "</p:spTree></p:cSld></p:sld>";
+    const std::string compressed = Deflate(text);
+    size_t pastGap = 0, tried = 0;
+    for (size_t at = 100; at + 400 < compressed.size(); at += 97) {
+        std::string damaged = compressed;
+        for (size_t i = at; i < at + 64; ++i) {
+            damaged[i] = char(damaged[i] ^ 0x5A);
+        }
+        MarkedOutput out;
+        InflateState state;
+        if (Inflate(Bytes(damaged), state, out, {.maxOutput = text.size() + 1}) !=
+            InflateStop::kBadData) {
+            continue;
+        }
+        ++tried;
+        const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+        if (r.outcome != RecoveredEntry::kPastGap) {
+            continue;
+        }
+        ++pastGap;
+        EXPECT_GE(r.damageEnd, r.damageStart + 8 * 256) << "byte " << at;
+        for (size_t i = r.before; i < r.bytes.size(); ++i) {
+            if (r.bytes[i] != 0) {
+                ASSERT_EQ(char(r.bytes[i]), text[i])
+                    << "damage at byte " << at << ": garbage at " << i;
+            }
+        }
+    }
+    EXPECT_GE(tried, 5u);
+    EXPECT_GT(pastGap, 0u) << "no tail was recovered past any of the damage";
+}
+
 // One changed byte where the stream then fails: every value of each byte
 // before the failure is tried, and only the writer's CRC and size prove one.
 TEST(RecoverDeflated, RepairsOneChangedByte) {
