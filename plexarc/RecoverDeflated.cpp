@@ -867,13 +867,15 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
         // nothing shows where they differ: what the inflate gave stands.
         return r;
     }
+    // Data that ran out is sound up to its end, and nothing lies past it.
+    const bool failed = !zeros && full.stop == InflateStop::kBadData;
     full = {};
     InflateState state;
     MarkedOutput out = DecodePrefix(compressed, r.damageStart, declared, &state);
     r.before = out.size();
     r.outcome = RecoveredEntry::kPrefix;
     uint64_t resyncFrom = r.damageEnd;
-    if (!zeros) {
+    if (failed) {
         DistrustBeforeFailure(compressed, r.damageStart, declared, &out);
         resyncFrom =
             std::min<uint64_t>(r.damageEnd + kFailureMarginBytes * 8, compressed.size() * 8);
