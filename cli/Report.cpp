@@ -4,10 +4,13 @@
 #include <cstdio>
 
 #include "RecoveryLines.h"
-#include "TextEscape.h"
+#include "platform/TextEscape.h"
 
 namespace mendora::cli {
 namespace {
+
+using platform::JsonString;
+using platform::TerminalText;
 
 std::string Bytes(uint64_t n) {
     char text[32];

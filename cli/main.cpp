@@ -22,8 +22,8 @@
 #include "Report.h"
 #include "RunWorkspace.h"
 #include "TestGate.h"
-#include "TextEscape.h"
 #include "platform/PrivateTemp.h"
+#include "platform/TextEscape.h"
 
 #ifndef MENDORA_VERSION
 #define MENDORA_VERSION "0"
@@ -32,6 +32,7 @@
 namespace {
 
 using namespace mendora::cli;
+using platform::TerminalText;
 
 constexpr long long kProgressThreshold = 16ll << 20;  // smaller files finish before a line helps
 

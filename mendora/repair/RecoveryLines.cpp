@@ -160,6 +160,10 @@ std::string RecoveryPartLine(const PartRecovery& part, const std::string& shownN
     return fate + shownName + PartDetail(part);
 }
 
+std::string RecoveryPartDetail(const PartRecovery& part) {
+    return PartDetail(part);
+}
+
 std::string RecoverySentence(const RecoveryReport& report) {
     std::string sentence = PartsSentence(report);
     if (report.restoredLineEndings) {

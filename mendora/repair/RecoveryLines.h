@@ -14,6 +14,10 @@ namespace mendora {
 // bytes decoded"). No line end.
 std::string RecoveryPartLine(const PartRecovery& part, const std::string& shownName);
 
+// What that line says after the part's name (": 538 bytes decoded", "; references to lost parts
+// removed"), empty when its fate says all.
+std::string RecoveryPartDetail(const PartRecovery& part);
+
 // What was recovered in one plain sentence, for the message that ends a
 // repair: "12 of 15 slides recovered; 3 slides, 2 layouts and the notes
 // master could not be recovered". Parts that are not in the copy (left out,

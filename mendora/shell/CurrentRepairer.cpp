@@ -2,6 +2,7 @@
 #include "CurrentRepairer.h"
 
 #include "RecoveryLines.h"
+#include "platform/TextEscape.h"
 
 namespace mendora::shell {
 
@@ -18,9 +19,14 @@ PublishedRepair& LastRepair() {
 PublishedRepair DescribeRecovery(const RecoveryReport& report) {
     PublishedRepair told;
     told.sentence = RecoverySentence(report);
+    told.partRows = "[";
     for (const PartRecovery& part : report.parts) {
-        told.partLines += RecoveryPartLine(part, part.name) + "\n";
+        told.partRows += (told.partRows.size() > 1 ? ", {\"name\": " : "{\"name\": ") +
+                         platform::JsonString(part.name) + ", \"fate\": \"" +
+                         RecoveryFateName(part.fate) +
+                         "\", \"detail\": " + platform::JsonString(RecoveryPartDetail(part)) + "}";
     }
+    told.partRows += "]";
     return told;
 }
 

@@ -18,13 +18,15 @@ std::unique_ptr<COfficeFile>& CurrentRepairer();
 // What the last repair and pack told the user-interface thread; touched only
 // there, filled when a job's answer arrives.
 struct PublishedRepair {
-    std::string copyPath;   // the packed copy of this run; empty when none
-    std::string sentence;   // RecoverySentence of the last repair
-    std::string partLines;  // RecoveryPartLine for every part, one a line
+    std::string copyPath;  // the packed copy of this run; empty when none
+    std::string sentence;  // RecoverySentence of the last repair
+    // Every part as a JSON array of {"name", "fate", "detail"}: a name may hold
+    // any character, so the Details window is not left to find where it ends.
+    std::string partRows;
 };
 PublishedRepair& LastRepair();
 
-// The sentence and part lines of a report, as the pages show them.
+// The sentence and part rows of a report, as the pages show them.
 PublishedRepair DescribeRecovery(const RecoveryReport& report);
 
 }  // namespace mendora::shell

@@ -10,7 +10,7 @@ Value GetRecoveryReport(std::span<const Value> args) {
         return Value::MakeStringUtf8(LastRepair().sentence);
     }
     if (EqualsKeyword(what, "parts")) {
-        return Value::MakeStringUtf8(LastRepair().partLines);
+        return Value::MakeStringUtf8(LastRepair().partRows);
     }
     return Value::MakeStringUtf8("");
 }

@@ -113,7 +113,7 @@ void SaveFilePath(std::span<const Value> args, const Answer& answer) {
         .done =
             [answer, path, told](int result) {
                 if (result == kRequestDone) {
-                    LastRepair() = PublishedRepair{path, told->sentence, told->partLines};
+                    LastRepair() = PublishedRepair{path, told->sentence, told->partRows};
                 }
                 answer(Value::MakeInteger(result));
             },

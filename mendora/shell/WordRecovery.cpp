@@ -95,7 +95,7 @@ void WordRecovery(std::span<const Value> args, const Answer& answer) {
         .undo = EmptyWorkspace,
         .done =
             [answer, told](int result) {
-                LastRepair() = PublishedRepair{"", told->sentence, told->partLines};
+                LastRepair() = PublishedRepair{"", told->sentence, told->partRows};
                 answer(Value::MakeInteger(result));
             },
         .refused = kRequestFailed,

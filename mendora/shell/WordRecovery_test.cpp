@@ -153,9 +153,17 @@ TEST_F(ShellFixture, InputsThatAreNotDamagedPackagesSayWhatTheyAre) {
 TEST_F(ShellFixture, RepairTellsWhatItRecovered) {
     EXPECT_EQ(CallInt("WordRecovery", {Utf8(WritePresentation("deck.pptx"))}), 1);
     EXPECT_EQ(Call("GetRecoveryReport", {Text(u"line")}), Utf8("Every part was recovered"));
+    // Each part a row of its own, its name apart from what the report says of it.
     const std::string parts = Call("GetRecoveryReport", {Text(u"parts")}).ToTextUtf8();
-    EXPECT_NE(parts.find("  rebuilt   [Content_Types].xml\n"), std::string::npos) << parts;
-    EXPECT_NE(parts.find("  whole     ppt/slides/slide1.xml\n"), std::string::npos) << parts;
+    EXPECT_TRUE(parts.starts_with("[{") && parts.ends_with("}]")) << parts;
+    EXPECT_NE(
+        parts.find("{\"name\": \"[Content_Types].xml\", \"fate\": \"rebuilt\", \"detail\": \"\"}"),
+        std::string::npos)
+        << parts;
+    EXPECT_NE(
+        parts.find("{\"name\": \"ppt/slides/slide1.xml\", \"fate\": \"whole\", \"detail\": \"\"}"),
+        std::string::npos)
+        << parts;
 }
 
 // The repair runs on the worker: the call returns before it is done, and the

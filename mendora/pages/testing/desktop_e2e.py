@@ -167,9 +167,12 @@ def recovered_line_and_details(p, folders, deck):
     p.shot("22-details")
     check("Details lists parts", len(rows) > 50, True)
     check("Details gives each part a fate",
-          all(re.match(r"(whole|cut|damaged|closed|left out|missing|rebuilt)", f) for _, f in rows),
+          all(re.match(r"(whole|cut|damaged|closed|left out|missing|rebuilt|repaired|unverified)", f)
+              for _, f in rows),
           True)
     check("Details names the missing parts", any(f == "missing" for _, f in rows), True)
+    check("Details keeps each name apart from what it says of the part",
+          [n for n, _ in rows if re.search(r"(: \d|: the |; )", n)], [])
     check("Details and the line agree on a lost slide or part",
           any(f in ("missing", "left out") for _, f in rows), True)
     p.click("#DetailsClose")

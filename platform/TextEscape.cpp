@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "platform/Utf16.h"
+#include "Utf16.h"
 
-namespace mendora::cli {
+namespace platform {
 namespace {
 
 // Decoding as the program decodes entry names turns every byte that is not
@@ -98,4 +98,4 @@ std::string TerminalText(std::string_view bytes, bool keepLineBreaks) {
     return out;
 }
 
-}  // namespace mendora::cli
+}  // namespace platform

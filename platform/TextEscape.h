@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace mendora::cli {
+namespace platform {
 
 // A JSON string literal (with its quotes) for bytes in no promised character
 // set. Valid UTF-8 is copied as it is; each byte that is not part of valid
@@ -21,4 +21,4 @@ std::string JsonString(std::string_view bytes);
 // keepLineBreaks, newlines and tabs stay (for multi-line diagnostics).
 std::string TerminalText(std::string_view bytes, bool keepLineBreaks = false);
 
-}  // namespace mendora::cli
+}  // namespace platform
