@@ -126,21 +126,7 @@ TEST(RecoverDeflated, DecodesPastAZeroedSpan) {
 // it; `headers` gets the bit and output offset of every block header.
 std::string DeflateInBlocks(const std::string& text, const std::vector<size_t>& cuts,
                             std::vector<std::pair<uint64_t, size_t>>* headers) {
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&zs, uLong(text.size())) + 64 * (cuts.size() + 1), '\0');
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = uInt(out.size());
-    size_t from = 0;
-    for (size_t i = 0; i <= cuts.size(); ++i) {
-        const size_t to = i < cuts.size() ? cuts[i] : text.size();
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + from));
-        zs.avail_in = uInt(to - from);
-        deflate(&zs, i < cuts.size() ? Z_BLOCK : Z_FINISH);
-        from = to;
-    }
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
+    const std::string out = testing::DeflateFlushedAt(text, cuts, Z_BLOCK);
     InflateState state;
     MarkedOutput decoded;
     while (state.phase != InflateState::kDone) {

@@ -241,19 +241,10 @@ TEST(RecoveryReport, PartsRecoveredPastDamageOrRepaired) {
 TEST(RecoveryReport, ParagraphsAfterTheGapArePlacedBackInTheXml) {
     const std::string text = plexarc::testing::DocumentText(2400);
     const size_t flushAt = text.size() * 2 / 3;
-    z_stream zs{};
-    deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&zs, uLong(text.size())) + 64, '\0');
-    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
-    zs.avail_out = uInt(packed.size());
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = uInt(flushAt);
-    deflate(&zs, Z_FULL_FLUSH);
-    const size_t flushByte = zs.total_out;
-    zs.avail_in = uInt(text.size() - flushAt);
-    deflate(&zs, Z_FINISH);
-    packed.resize(zs.total_out);
-    deflateEnd(&zs);
+    std::string packed = plexarc::testing::DeflateFlushedAt(text, {flushAt}, Z_FULL_FLUSH);
+    // About where the dictionary starts afresh (the text before it, flushed).
+    const size_t flushByte =
+        plexarc::testing::DeflateFlushedAt(text.substr(0, flushAt), {flushAt}, Z_FULL_FLUSH).size();
     ASSERT_GT(flushByte, 6000u);
     std::fill_n(packed.begin() + long(flushByte - 5000), 4096, '\0');
     ZipBytes zip;

@@ -32,6 +32,29 @@ inline std::string Deflate(const std::string& data, int level = 6) {
     return out;
 }
 
+// `data` deflated with `flush` (Z_BLOCK: a block ends there, the dictionary
+// kept; Z_FULL_FLUSH: the dictionary starts afresh) at each input offset of
+// `cuts`, as writers that flush now and then make it.
+inline std::string DeflateFlushedAt(const std::string& data, const std::vector<size_t>& cuts,
+                                    int flush) {
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, uLong(data.size())) + 64 * (cuts.size() + 1), '\0');
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    size_t from = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+        const size_t to = i < cuts.size() ? cuts[i] : data.size();
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + from));
+        zs.avail_in = uInt(to - from);
+        deflate(&zs, i < cuts.size() ? flush : Z_FINISH);
+        from = to;
+    }
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
 inline uint32_t Crc(const std::string& data) {
     return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
 }
