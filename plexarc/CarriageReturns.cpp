@@ -7,6 +7,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "MarkupFragment.h"
 #include "platform/Crc32.h"
 
 namespace plexarc {
@@ -23,6 +24,13 @@ constexpr uint64_t kWorkSlack = uint64_t(16) << 20;
 // A package's entries together: a crafted one of many small entries cannot
 // have each spend its slack.
 constexpr uint64_t kPackageSlack = uint64_t(64) << 20;
+// In an XML entry a 0D put back in the wrong place (or not put back) breaks
+// the markup within a few hundred bytes of output: the one that went is
+// sought among the 0A bytes of this much data before the place it breaks.
+constexpr size_t kMarkupWindow = 4096;
+// Output read a piece at a time when the markup is watched, so that the
+// place it breaks is known to within the data of one piece.
+constexpr size_t kWatchedPiece = 4096;
 
 // A raw inflate that can be copied at any point: trials start from the state
 // the bytes before them left, not from the entry's start.
@@ -35,6 +43,8 @@ public:
         ok_ = from.ok_ && inflateCopy(&s_, const_cast<z_stream*>(&from.s_)) == Z_OK;
         crc_ = from.crc_;
         out_ = from.out_;
+        failedAt_ = from.failedAt_;
+        markupBroke_ = from.markupBroke_;
         status_ = from.status_;
     }
     Stream& operator=(const Stream&) = delete;
@@ -46,8 +56,9 @@ public:
 
     // Feeds `input`; returns how many of its bytes were taken before the
     // stream ended or failed (all of them while it wants more). Output past
-    // `limit` bytes fails it.
-    size_t Feed(std::span<const unsigned char> input, uint64_t limit) {
+    // `limit` bytes fails it, and so does output where `markup` breaks.
+    size_t Feed(std::span<const unsigned char> input, uint64_t limit,
+                MarkupFragment* markup = nullptr) {
         if (!ok_) {
             status_ = kFailed;
         }
@@ -57,15 +68,23 @@ public:
         s_.next_in = const_cast<unsigned char*>(input.data());
         s_.avail_in = uInt(input.size());
         std::array<unsigned char, 64 * 1024> buffer;
+        const size_t piece = markup != nullptr ? kWatchedPiece : buffer.size();
         for (;;) {
             s_.next_out = buffer.data();
-            s_.avail_out = uInt(buffer.size());
+            s_.avail_out = uInt(piece);
             const int r = inflate(&s_, Z_NO_FLUSH);
-            const size_t produced = buffer.size() - s_.avail_out;
+            const size_t produced = piece - s_.avail_out;
             crc_ = platform::Crc32(crc_, buffer.data(), produced);
+            failedAt_ = out_;
             out_ += produced;
             if (out_ > limit) {
                 status_ = kFailed;
+                break;
+            }
+            if (markup != nullptr && !markup->Feed(std::span(buffer.data(), produced))) {
+                status_ = kFailed;
+                failedAt_ = markup->BrokeAt();
+                markupBroke_ = true;
                 break;
             }
             if (r == Z_STREAM_END) {
@@ -88,6 +107,10 @@ public:
     }
 
     Status status() const { return status_; }
+    uint64_t out() const { return out_; }
+    // Once failed: about where in the output (the markup tells exactly).
+    uint64_t failedAt() const { return failedAt_; }
+    bool markupBroke() const { return markupBroke_; }
     bool Matches(const EntryCheck& check) const {
         return status_ == kEnded && out_ == check.size && crc_ == check.crc;
     }
@@ -97,6 +120,8 @@ private:
     bool ok_ = false;
     uint32_t crc_ = 0;
     uint64_t out_ = 0;
+    uint64_t failedAt_ = 0;
+    bool markupBroke_ = false;
     Status status_ = kMore;
 };
 
@@ -108,20 +133,30 @@ struct Reach {
     size_t at = 0;
     bool matches = false;
     bool usedAll = false;  // ended exactly at the data's end
+    // With the markup watched: where in the output it failed or broke (the
+    // output's length past it when it did not), which trials are judged by.
+    uint64_t out = 0;
+    bool markupBroke = false;  // it stopped where its markup broke, not the stream
 };
 
+// With `xml`, the output is watched from the cursor on (with no 0D put back)
+// or from the 0D on, and a run stops where its markup breaks.
 Reach Run(const Stream& base, std::span<const unsigned char> data, size_t cursor, size_t at,
-          const EntryCheck& check, uint64_t* work) {
+          const EntryCheck& check, uint64_t* work, bool xml = false) {
     Stream s(base);
+    MarkupFragment markup(base.out());
+    MarkupFragment* watch = xml && at == kNone ? &markup : nullptr;
     const size_t split = at == kNone ? data.size() : at;
     const std::span<const unsigned char> head = data.subspan(cursor, split - cursor);
-    size_t taken = s.Feed(head, check.size);
+    size_t taken = s.Feed(head, check.size, watch);
     *work += taken;
     size_t position = cursor + taken;
     if (s.status() == Stream::kMore && at != kNone) {
-        s.Feed(std::span(&kCr, 1), check.size);
+        markup = MarkupFragment(s.out());
+        watch = xml ? &markup : nullptr;
+        s.Feed(std::span(&kCr, 1), check.size, watch);
         if (s.status() == Stream::kMore) {
-            const size_t more = s.Feed(data.subspan(split), check.size);
+            const size_t more = s.Feed(data.subspan(split), check.size, watch);
             *work += more;
             position = split + more;
         } else {
@@ -132,55 +167,149 @@ Reach Run(const Stream& base, std::span<const unsigned char> data, size_t cursor
     reach.matches = s.Matches(check);
     reach.usedAll = s.status() == Stream::kEnded && position == data.size();
     reach.at = s.status() == Stream::kFailed ? position : data.size() + (reach.matches ? 1 : 0);
+    reach.out = s.status() == Stream::kFailed ? s.failedAt() : s.out() + (reach.matches ? 1 : 0);
+    reach.markupBroke = s.markupBroke();
     return reach;
 }
+
+// Whether an entry's data inflates to text that starts as XML (white space,
+// then "<" and a name or "?"): its 0D bytes can then be judged by its markup.
+bool InflatesToXml(std::span<const unsigned char> data) {
+    z_stream s{};
+    if (inflateInit2(&s, -MAX_WBITS) != Z_OK) {
+        return false;
+    }
+    std::array<unsigned char, 256> start{};
+    s.next_in = const_cast<unsigned char*>(data.data());
+    s.avail_in = uInt(std::min<size_t>(data.size(), 64 * 1024));
+    s.next_out = start.data();
+    s.avail_out = uInt(start.size());
+    inflate(&s, Z_NO_FLUSH);
+    const size_t n = start.size() - s.avail_out;
+    inflateEnd(&s);
+    size_t i = 0;
+    while (i < n && (start[i] == ' ' || start[i] == '\t' || start[i] == '\r' || start[i] == '\n')) {
+        ++i;
+    }
+    return i + 1 < n && start[i] == '<' &&
+           (start[i + 1] == '?' || (start[i + 1] >= 'A' && start[i + 1] <= 'Z') ||
+            (start[i + 1] >= 'a' && start[i + 1] <= 'z') || start[i + 1] == '_');
+}
+
+// The search for where the 0D bytes of a deflated entry went: one at a time,
+// from the start, each before one of the 0A bytes up to where the stream
+// (or its markup) shows the damage without it.
+class DeflatedSearch {
+public:
+    DeflatedSearch(std::span<const unsigned char> data, const EntryCheck& check, uint64_t budget)
+        : data_(data), check_(check), budget_(budget), xml_(InflatesToXml(data)) {}
+
+    // Places `left` more from `cursor` on, `base` standing there; the
+    // placement is in placed() when it is true.
+    bool Place(const Stream& base, size_t cursor, size_t left) {
+        const std::vector<Trial> trials = Trials(base, cursor);
+        // Where 0D bytes stand close together, the trial that reads furthest
+        // is not always the right one (the stream a few bytes off may read as
+        // markup for a while): the next best are tried after it, and only the
+        // last 0D's, which must give the writer's CRC and size, settles it.
+        const size_t branches = xml_ ? kXmlBranches : 1;
+        for (size_t k = 0; k < trials.size() && k < branches && work_ <= budget_; ++k) {
+            const Trial& t = trials[k];
+            if (left == 1) {
+                if (t.reach.matches && t.reach.usedAll) {
+                    placed_.push_back(t.at);
+                    return true;
+                }
+                continue;
+            }
+            Stream next(base);
+            next.Feed(data_.subspan(cursor, t.at - cursor), check_.size);
+            next.Feed(std::span(&kCr, 1), check_.size);
+            placed_.push_back(t.at);
+            if (Place(next, t.at, left - 1)) {
+                return true;
+            }
+            placed_.pop_back();
+        }
+        return false;
+    }
+
+    const std::vector<size_t>& placed() const { return placed_; }
+    uint64_t work() const { return work_; }
+
+private:
+    static constexpr size_t kXmlBranches = 3;
+
+    struct Trial {
+        size_t at;
+        Reach reach;
+    };
+
+    // The 0A bytes before which a 0D gets further than none, best first. A 0D
+    // put back too early garbles only the bytes up to the right place, and
+    // the stream may find its way again there: such a trial gets as far as the
+    // right one. The right one is the latest of those that get furthest, since
+    // one put back too late garbles the stream from the right place on. In an
+    // XML entry how far a trial gets is how far its markup reads, and where
+    // the markup breaks, only the 0A bytes just before that place are tried
+    // (where none gets further, the 0D bytes before went back in the wrong
+    // places); where the stream fails first (stored data, whose text a lost
+    // 0D leaves whole, fails at its block's end), or in any other entry,
+    // every 0A up to there.
+    std::vector<Trial> Trials(const Stream& base, size_t cursor) {
+        // One 0D went before each 0A at most: none goes back before the last one's.
+        const size_t first = placed_.empty() ? cursor : cursor + 1;
+        const Reach without = Run(base, data_, cursor, kNone, check_, &work_, xml_);
+        const size_t to = std::min(without.at, data_.size() - 1);
+        const size_t from = without.markupBroke
+                                ? std::max(first, to > kMarkupWindow ? to - kMarkupWindow : 0)
+                                : first;
+        return Among(base, cursor, from, to, without, xml_);
+    }
+
+    std::vector<Trial> Among(const Stream& base, size_t cursor, size_t from, size_t to,
+                             const Reach& without, bool watched) {
+        const auto reach = [watched](const Reach& r) { return watched ? r.out : uint64_t(r.at); };
+        std::vector<Trial> found;
+        for (size_t c = from; c <= to && work_ <= budget_; ++c) {
+            if (data_[c] != kLf) {
+                continue;
+            }
+            work_ += kTrialCost;
+            const Reach r = Run(base, data_, cursor, c, check_, &work_, watched);
+            if (reach(r) > reach(without)) {
+                found.push_back({c, r});
+            }
+        }
+        std::stable_sort(found.begin(), found.end(), [&](const Trial& a, const Trial& b) {
+            return reach(a.reach) != reach(b.reach) ? reach(a.reach) > reach(b.reach) : a.at > b.at;
+        });
+        return found;
+    }
+
+    // Each trial costs at least this, whatever it inflates: a crafted entry
+    // of many 0A bytes that each fail at once is bounded too.
+    static constexpr uint64_t kTrialCost = 64;
+
+    std::span<const unsigned char> data_;
+    EntryCheck check_;
+    uint64_t budget_;
+    bool xml_;
+    uint64_t work_ = 0;
+    std::vector<size_t> placed_;
+};
 
 std::optional<std::vector<size_t>> PlaceInDeflated(std::span<const unsigned char> data,
                                                    size_t missing, const EntryCheck& check,
                                                    uint64_t* workLeft) {
-    const uint64_t budget = std::min(kWorkPerByte * data.size() + kWorkSlack, *workLeft);
-    uint64_t work = 0;
-    Stream base;
-    size_t cursor = 0;
-    std::vector<size_t> placed;
-    for (size_t left = missing; left > 0; --left) {
-        const Reach without = Run(base, data, cursor, kNone, check, &work);
-        // The missing 0D stands before the point where the stream fails
-        // without it; where it does not fail, anywhere up to the end.
-        const size_t to = std::min(without.at, data.size() - 1);
-        // A 0D put back too early garbles only the bytes up to the right
-        // place, and the stream may find its way again there: such a trial
-        // gets as far as the right one. The right one is the latest of those
-        // that get furthest, since one put back too late garbles the stream
-        // from the right place on.
-        size_t best = kNone;
-        Reach bestReach = without;
-        for (size_t c = cursor; c <= to && work <= budget; ++c) {
-            if (data[c] != kLf) {
-                continue;
-            }
-            const Reach reach = Run(base, data, cursor, c, check, &work);
-            if (reach.at > without.at && reach.at >= bestReach.at) {
-                best = c;
-                bestReach = reach;
-            }
-        }
-        if (best == kNone || work > budget) {
-            *workLeft -= std::min(work, *workLeft);
-            return std::nullopt;
-        }
-        // The last one must end the stream as its writer's, at the data's end.
-        if (left == 1 && !(bestReach.matches && bestReach.usedAll)) {
-            *workLeft -= std::min(work, *workLeft);
-            return std::nullopt;
-        }
-        base.Feed(data.subspan(cursor, best - cursor), check.size);
-        base.Feed(std::span(&kCr, 1), check.size);
-        cursor = best;
-        placed.push_back(best);
+    DeflatedSearch search(data, check,
+                          std::min(kWorkPerByte * data.size() + kWorkSlack, *workLeft));
+    const bool placed = search.Place(Stream(), 0, missing);
+    *workLeft -= std::min(search.work(), *workLeft);
+    if (!placed) {
+        return std::nullopt;
     }
-    *workLeft -= std::min(work, *workLeft);
-    return placed;
+    return search.placed();
 }
 
 // A stored entry: its bytes are the part's, and the CRC-32 is linear in

@@ -75,6 +75,36 @@ TEST(PlaceCarriageReturns, FindsWhereTheyWentInDeflatedData) {
     }
 }
 
+// A sheet's worth of rows: large, and so alike that a stream that lost a 0D
+// falls back in step and decodes on to its end with the wrong text, never
+// failing. Trying every line feed to the end cost more than the search may
+// spend; where the markup first breaks shows the place.
+TEST(PlaceCarriageReturns, FindsThemInALargeXmlPartWhoseStreamRunsOn) {
+    std::string compressed, text;
+    for (uint32_t seed = 1; Pairs(compressed) < 4; ++seed) {
+        std::mt19937 random(seed);
+        text = "<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"urn:x\"><x:sheetData>";
+        for (int row = 1; text.size() < (1 << 20); ++row) {
+            text += "<x:row r=\"" + std::to_string(row) + "\">";
+            for (const char* column : {"A", "B", "C", "D"}) {
+                text += std::string("<x:c r=\"") + column + std::to_string(row) +
+                        "\" t=\"n\"><x:v>" +
+                        std::to_string(random() % (row % 7 == 0 ? 100000 : 300)) + "</x:v></x:c>";
+            }
+            text += "</x:row>";
+        }
+        text += "</x:sheetData></x:worksheet>";
+        compressed = testing::Deflate(text, 6);
+    }
+    const std::string converted = testing::ToLf(compressed);
+    const size_t missing = compressed.size() - converted.size();
+    const auto at = PlaceCarriageReturns(
+        std::span(reinterpret_cast<const unsigned char*>(converted.data()), converted.size()),
+        missing, {8, Crc(text), text.size()});
+    ASSERT_TRUE(at.has_value()) << missing << " lost";
+    EXPECT_EQ(PutBack(converted, *at), compressed);
+}
+
 // Stored data: the CRC alone says where they went, among many line feeds.
 TEST(PlaceCarriageReturns, StoredDataTakesThemBackByItsCrc) {
     std::mt19937 random(7);
