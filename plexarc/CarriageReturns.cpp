@@ -207,31 +207,7 @@ public:
     // Places `left` more from `cursor` on, `base` standing there; the
     // placement is in placed() when it is true.
     bool Place(const Stream& base, size_t cursor, size_t left) {
-        const std::vector<Trial> trials = Trials(base, cursor);
-        // Where 0D bytes stand close together, the trial that reads furthest
-        // is not always the right one (the stream a few bytes off may read as
-        // markup for a while): the next best are tried after it, and only the
-        // last 0D's, which must give the writer's CRC and size, settles it.
-        const size_t branches = xml_ ? kXmlBranches : 1;
-        for (size_t k = 0; k < trials.size() && k < branches && work_ <= budget_; ++k) {
-            const Trial& t = trials[k];
-            if (left == 1) {
-                if (t.reach.matches && t.reach.usedAll) {
-                    placed_.push_back(t.at);
-                    return true;
-                }
-                continue;
-            }
-            Stream next(base);
-            next.Feed(data_.subspan(cursor, t.at - cursor), check_.size);
-            next.Feed(std::span(&kCr, 1), check_.size);
-            placed_.push_back(t.at);
-            if (Place(next, t.at, left - 1)) {
-                return true;
-            }
-            placed_.pop_back();
-        }
-        return false;
+        return PlaceFrom(base, cursor, left, kBranchingLevels);
     }
 
     const std::vector<size_t>& placed() const { return placed_; }
@@ -239,6 +215,55 @@ public:
 
 private:
     static constexpr size_t kXmlBranches = 3;
+    // Levels of one placement that may try more than one place: each holds a
+    // stream of its own while the ones after it are tried.
+    static constexpr size_t kBranchingLevels = 32;
+
+    // Where 0D bytes stand close together, the trial that reads furthest is
+    // not always the right one (the stream a few bytes off may read as markup
+    // for a while): the next best are tried after it, and only the last 0D's,
+    // which must give the writer's CRC and size, settles it. A level with one
+    // place to try steps on without a frame of its own.
+    bool PlaceFrom(const Stream& from, size_t cursor, size_t left, size_t branching) {
+        Stream base(from);
+        const size_t mark = placed_.size();
+        for (;;) {
+            const std::vector<Trial> trials = Trials(base, cursor);
+            const size_t tried =
+                std::min(trials.size(), xml_ && branching > 0 ? kXmlBranches : size_t(1));
+            if (left == 1) {
+                for (size_t k = 0; k < tried; ++k) {
+                    if (trials[k].reach.matches && trials[k].reach.usedAll) {
+                        placed_.push_back(trials[k].at);
+                        return true;
+                    }
+                }
+                break;
+            }
+            if (tried == 1) {
+                base.Feed(data_.subspan(cursor, trials[0].at - cursor), check_.size);
+                base.Feed(std::span(&kCr, 1), check_.size);
+                placed_.push_back(trials[0].at);
+                cursor = trials[0].at;
+                --left;
+                continue;
+            }
+            for (size_t k = 0; k < tried && work_ <= budget_; ++k) {
+                Stream next(base);
+                next.Feed(data_.subspan(cursor, trials[k].at - cursor), check_.size);
+                next.Feed(std::span(&kCr, 1), check_.size);
+                const size_t before = placed_.size();
+                placed_.push_back(trials[k].at);
+                if (PlaceFrom(next, trials[k].at, left - 1, branching - 1)) {
+                    return true;
+                }
+                placed_.resize(before);
+            }
+            break;
+        }
+        placed_.resize(mark);
+        return false;
+    }
 
     struct Trial {
         size_t at;
