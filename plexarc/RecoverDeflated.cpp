@@ -845,6 +845,8 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
         return r;  // sound after all: the plain inflate's bytes stand
     }
     const auto zeros = FindZeroRun(compressed, kZeroRunBytes);
+    // Where the damage shows, read before the trials write over the output.
+    const uint64_t suspect = zeros ? 0 : SuspectBit(compressed, full);
     if (zeros) {
         r.damageStart = zeros->first * 8;
         r.damageEnd = zeros->second * 8;
@@ -852,7 +854,8 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
         r.outcome = RecoveredEntry::kRepaired;
         r.before = declared;
         return r;
-    } else if (full.stop == InflateStop::kBadData || full.stop == InflateStop::kInputEnd) {
+    } else if (full.stop == InflateStop::kBadData || full.stop == InflateStop::kInputEnd ||
+               suspect < full.failBit) {
         // The damage is taken to start where decoding failed. A wrong code
         // may have sent the decoder astray a little before, but nothing tells
         // how far, and a margin guessed wide enough to be safe throws away
@@ -860,15 +863,27 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
         // hundred bytes); what went astray before the failure rarely survives
         // the XML mend, which keeps only complete, well-formed elements. Data
         // that ran out (a cut file) is not damaged at all up to where it ends.
-        r.damageStart = full.failBit;
-        r.damageEnd = full.failBit;
+        // But an XML part whose markup breaks before the failure shows the
+        // damage there: a decoder fallen back in step a few bytes off runs on
+        // with the wrong text, copying from the wrong places, until it fails,
+        // reads past the data's end or ends the stream with the wrong size,
+        // perhaps far on. The damage is taken to
+        // start at the symbol that wrote the first byte its markup does not
+        // allow, so that what lies past it is recovered too (the mend keeps
+        // nothing after that byte anyway).
+        r.damageStart = suspect;
+        r.damageEnd = r.damageStart;
     } else {
         // The stream decoded to its end, but not to the writer's bytes, and
-        // nothing shows where they differ: what the inflate gave stands.
+        // nothing shows where they differ (its markup does not break): what
+        // the inflate gave stands.
         return r;
     }
-    // Data that ran out is sound up to its end, and nothing lies past it.
-    const bool failed = !zeros && full.stop == InflateStop::kBadData;
+    // Data that ran out is sound up to its end, and nothing lies past it;
+    // where decoding failed, or the markup broke first, how far the damage
+    // reaches is not known.
+    const bool failed =
+        !zeros && (full.stop == InflateStop::kBadData || r.damageStart < full.failBit);
     full = {};
     InflateState state;
     MarkedOutput out = DecodePrefix(compressed, r.damageStart, declared, &state);

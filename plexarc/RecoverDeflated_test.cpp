@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <map>
 #include <random>
 #include <set>
 
@@ -218,13 +219,15 @@ TEST(RecoverDeflated, KeepsNothingDecodedFromTheDamage) {
     }
 }
 
-// A stretch of changed bytes sends the decoder astray before it fails, and
-// may run on past the failure: nothing decoded there is known, so the tail
-// past the gap neither starts inside it nor copies what it wrote as the
-// writer's bytes (it did, and shapes after the damage came back garbled).
+// A stretch of changed bytes sends the decoder astray: it falls back in step a
+// few bytes off and copies from the wrong places until it fails, reads past
+// the data's end or ends the stream with the wrong size, perhaps far on. The
+// damage is taken to start where the markup first breaks when it breaks
+// first (the inflate's bytes past it stood, all of them garbage), nothing
+// decoded astray is kept past the gap (a tail's copies of it were), and the
+// tail neither starts inside the damaged bytes.
 TEST(RecoverDeflated, KeepsNothingPastTheGapThatRestsOnBytesDecodedAstray) {
-    // A slide's worth of varied words: a stretch of damage there makes
-    // matches that reach before the output's start, and the decoder fails.
+    // A slide's worth of varied words.
     std::mt19937 random(11);
     std::string text = "<p:sld><p:cSld><p:spTree>";
     while (text.size() < 14000) {
@@ -239,20 +242,27 @@ TEST(RecoverDeflated, KeepsNothingPastTheGapThatRestsOnBytesDecodedAstray) {
     }
     text += "</p:spTree></p:cSld></p:sld>";
     const std::string compressed = Deflate(text);
-    size_t pastGap = 0, tried = 0;
-    for (size_t at = 100; at + 400 < compressed.size(); at += 97) {
+    std::map<InflateStop, size_t> tried;
+    size_t pastGap = 0;
+    for (size_t at = 100; at + 400 < compressed.size(); at += 47) {
         std::string damaged = compressed;
         for (size_t i = at; i < at + 64; ++i) {
             damaged[i] = char(damaged[i] ^ 0x5A);
         }
         MarkedOutput out;
         InflateState state;
-        if (Inflate(Bytes(damaged), state, out, {.maxOutput = text.size() + 1}) !=
-            InflateStop::kBadData) {
+        const InflateStop stop =
+            Inflate(Bytes(damaged), state, out, {.maxOutput = 2 * text.size()});
+        const std::optional<uint64_t> fault = FirstMarkupFault(out.bytes);
+        if (stop != InflateStop::kBadData && !fault) {
             continue;
         }
-        ++tried;
+        ++tried[stop];
         const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+        ASSERT_NE(r.outcome, RecoveredEntry::kNothing) << "byte " << at;
+        if (fault) {
+            EXPECT_LE(r.before, *fault + 258) << "byte " << at << ": kept past where it breaks";
+        }
         if (r.outcome != RecoveredEntry::kPastGap) {
             continue;
         }
@@ -265,7 +275,8 @@ TEST(RecoverDeflated, KeepsNothingPastTheGapThatRestsOnBytesDecodedAstray) {
             }
         }
     }
-    EXPECT_GE(tried, 5u);
+    EXPECT_GE(tried[InflateStop::kBadData], 5u);
+    EXPECT_GE(tried[InflateStop::kEnded], 3u);
     EXPECT_GT(pastGap, 0u) << "no tail was recovered past any of the damage";
 }
 
