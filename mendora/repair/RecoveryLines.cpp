@@ -18,16 +18,14 @@ namespace {
 // the lost bytes.
 std::string PastGapDetail(const PartRecovery& part) {
     const uint64_t lost = part.declared - std::min(part.declared, part.kept + part.after);
+    const std::string sizes = ": recovered past damage, " + std::to_string(part.kept) +
+                              " bytes before the gap, " + std::to_string(lost) + " lost in it";
     if (part.fate == RecoveryFate::kClosed) {
-        return ": " + std::to_string(part.kept) + " of " + std::to_string(part.declared) +
-               " bytes decoded before the damage; " + std::to_string(part.after) +
-               " more recovered past it, " +
-               (part.placed == 0 ? std::string("not placeable in the XML")
+        return sizes + ", " + std::to_string(part.after) + " recovered after it, " +
+               (part.placed == 0 ? std::string("none placeable in the XML")
                                  : std::to_string(part.placed) + " of them placed in the XML");
     }
-    return ": recovered past damage, " + std::to_string(part.kept) + " bytes before the gap, " +
-           std::to_string(lost) + " lost in it (zeros), " + std::to_string(part.after) +
-           " recovered after it";
+    return sizes + " (zeros), " + std::to_string(part.after) + " recovered after it";
 }
 
 // What the report adds after a part's name: the bytes kept of those declared

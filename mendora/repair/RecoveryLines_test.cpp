@@ -46,11 +46,11 @@ TEST(RecoveryLines, PartLineSaysWhatWasKept) {
          "  damaged   shown: recovered past damage, 1000 bytes before the gap, 500 lost in it "
          "(zeros), 2500 recovered after it"},
         {closedGap,
-         "  closed    shown: 1000 of 4000 bytes decoded before the damage; 2500 more recovered "
-         "past it, not placeable in the XML"},
+         "  closed    shown: recovered past damage, 1000 bytes before the gap, 500 lost in it, "
+         "2500 recovered after it, none placeable in the XML"},
         {placedGap,
-         "  closed    shown: 1000 of 4000 bytes decoded before the damage; 2500 more recovered "
-         "past it, 2000 of them placed in the XML"},
+         "  closed    shown: recovered past damage, 1000 bytes before the gap, 500 lost in it, "
+         "2500 recovered after it, 2000 of them placed in the XML"},
         {Part("a", RecoveryFate::kRepaired),
          "  repaired  shown: one damaged byte found and undone, its writer's CRC-32 proves it"},
         {Part("a", RecoveryFate::kMissing), "  missing   shown"},
