@@ -404,18 +404,18 @@ MarkedOutput DecodePrefix(std::span<const unsigned char> data, uint64_t damageBi
     return out;
 }
 
-// Bytes decoded from the last kFailureMarginBytes before `failBit` may be the
+// Bytes decoded from the last kFailureMarginBytes of data before `shownAt`
+// (where the damage showed: decoding failed, or the markup broke) may be the
 // damage's, written by a decoder gone astray; so may those from a little
-// before the place an XML part's markup first breaks (a decoder that fell
-// back in step a few bytes off copies from the wrong places until it fails,
-// which may be far on). They are kept before the gap as decoded, but marked
-// unknown, so that nothing past the gap copies them as known.
-void DistrustBeforeFailure(std::span<const unsigned char> data, uint64_t failBit, uint64_t declared,
+// before the place an XML part's markup first breaks. They are kept before
+// the gap as decoded, but marked unknown, so that nothing past the gap copies
+// them as known.
+void DistrustBeforeFailure(std::span<const unsigned char> data, uint64_t shownAt, uint64_t declared,
                            MarkedOutput* out) {
     const uint64_t margin = kFailureMarginBytes * 8;
     InflateState state;
     size_t trusted =
-        failBit > margin ? DecodePrefix(data, failBit - margin, declared, &state).size() : 0;
+        shownAt > margin ? DecodePrefix(data, shownAt - margin, declared, &state).size() : 0;
     if (const std::optional<uint64_t> fault = FirstMarkupFault(out->bytes)) {
         trusted = std::min(trusted, size_t(*fault - std::min(*fault, 4 * kFailureMarginBytes)));
     }
@@ -867,10 +867,10 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
         // damage there: a decoder fallen back in step a few bytes off runs on
         // with the wrong text, copying from the wrong places, until it fails,
         // reads past the data's end or ends the stream with the wrong size,
-        // perhaps far on. The damage is taken to
-        // start at the symbol that wrote the first byte its markup does not
-        // allow, so that what lies past it is recovered too (the mend keeps
-        // nothing after that byte anyway).
+        // perhaps far on. The damage is taken to start at the symbol that
+        // wrote the first byte its markup does not allow, so that what lies
+        // past it is recovered too (the mend keeps nothing after that byte
+        // anyway).
         r.damageStart = suspect;
         r.damageEnd = r.damageStart;
     } else {
