@@ -11,6 +11,10 @@
 namespace mendora {
 namespace {
 
+// Deeper than any reader reads (the mend writes 256 levels at most): a part
+// nested deeper is not joined, and what its sides hold stays bounded.
+constexpr size_t kMaxDepth = 1024;
+
 // An element one side of the gap stands in, and whether its children seen on
 // that side show a list: two of one name in a row.
 struct Level {
@@ -37,6 +41,9 @@ bool OpenBeforeGap(std::string_view head, std::vector<Level>* open, size_t* end)
                 open->back().Child(token.name);
             }
             if (token.kind == XmlToken::kStart) {
+                if (open->size() == kMaxDepth) {
+                    return false;
+                }
                 open->emplace_back().name = token.name;
             }
         } else if (token.kind == XmlToken::kEnd) {
@@ -64,6 +71,9 @@ bool ClosedAfterGap(std::string_view text, size_t from, std::vector<Level>* clos
                 current.Child(token.name);
             }
             if (token.kind == XmlToken::kStart) {
+                if (opened.size() == kMaxDepth) {
+                    return false;
+                }
                 opened.push_back(token.name);
             }
         } else if (token.kind == XmlToken::kEnd && !opened.empty()) {
@@ -72,6 +82,9 @@ bool ClosedAfterGap(std::string_view text, size_t from, std::vector<Level>* clos
             }
             opened.pop_back();
         } else if (token.kind == XmlToken::kEnd) {
+            if (closed->size() == kMaxDepth) {
+                return false;
+            }
             current.name = token.name;
             current.after = token.end;
             closed->push_back(current);

@@ -86,6 +86,22 @@ TEST(JoinAcrossGap, KeepsTheCompleteElementsAfterTheGapUnderTheirAncestors) {
     }
 }
 
+// A part nested deeper than any reader reads is not joined, on either side,
+// and costs no more than its size to look at.
+TEST(JoinAcrossGap, LeavesAPartNestedBeyondAnyReaderAlone) {
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) {
+        deep += "<a>";
+    }
+    std::string closing;
+    for (int i = 0; i < 200000; ++i) {
+        closing += "</a>";
+    }
+    EXPECT_FALSE(
+        JoinAcrossGap(kDeclaration + deep + kGap + "</a></a>", kDeclaration.size() + deep.size()));
+    EXPECT_FALSE(JoinAcrossGap(kDeclaration + "<a><a>" + kGap + closing, kDeclaration.size() + 6));
+}
+
 // The tokens a join reads: tags and their names, whatever stands in the
 // attributes' quotes, and markup the text ends inside.
 TEST(XmlTokenReader, ReadsTagsTextAndOtherMarkup) {
