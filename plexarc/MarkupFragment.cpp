@@ -13,6 +13,8 @@ constexpr size_t kBroken = SIZE_MAX;
 // so is not markup.
 constexpr size_t kLongestToken = size_t(1) << 20;
 constexpr size_t kLongestReference = 12;  // "&#x10FFFF;", "&quot;"
+// Nor is any document nested this deep, and the check holds no more than it.
+constexpr size_t kDeepest = 4096;
 
 bool IsNameStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
@@ -120,6 +122,9 @@ size_t MarkupFragment::Tag(std::string_view text, bool closing) {
         }
         if (text[i] == '>' || (text[i] == '/' && text[i + 1] == '>')) {
             if (text[i] == '>') {
+                if (open_.size() == kDeepest) {
+                    return kBroken;
+                }
                 open_.emplace_back(name);
                 return i + 1;
             }
