@@ -5,8 +5,11 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace plexarc {
 namespace {
@@ -19,7 +22,12 @@ bool IsNameStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
 
-// A UTF-8 byte-order mark and white space, then "<?" or "<" and a name.
+struct ParserFree {
+    void operator()(XML_Parser p) const { XML_ParserFree(p); }
+};
+
+}  // namespace
+
 bool StartsAsXml(std::span<const unsigned char> text) {
     size_t i = 0;
     if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) {
@@ -32,11 +40,31 @@ bool StartsAsXml(std::span<const unsigned char> text) {
            (text[i + 1] == '?' || IsNameStart(text[i + 1]));
 }
 
-struct ParserFree {
-    void operator()(XML_Parser p) const { XML_ParserFree(p); }
-};
-
-}  // namespace
+bool DeclaresUtf8(std::span<const unsigned char> text) {
+    const std::string_view head(reinterpret_cast<const char*>(text.data()),
+                                std::min<size_t>(text.size(), 1024));
+    const size_t start = head.find("<?xml");
+    const size_t end = head.find("?>");
+    if (start == std::string_view::npos || end == std::string_view::npos || end < start) {
+        return true;
+    }
+    const std::string_view declaration = head.substr(start, end - start);
+    const size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) {
+        return true;
+    }
+    const size_t quote = declaration.find_first_of("\"'", at);
+    if (quote == std::string_view::npos) {
+        return false;
+    }
+    const size_t close = declaration.find(declaration[quote], quote + 1);
+    std::string name(declaration.substr(
+        quote + 1, close == std::string_view::npos ? std::string_view::npos : close - quote - 1));
+    for (char& c : name) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return name == "utf-8" || name == "utf8";
+}
 
 std::optional<uint64_t> FirstMarkupFault(std::span<const unsigned char> text) {
     if (!StartsAsXml(text)) {

@@ -19,4 +19,12 @@ namespace plexarc {
 // does not start as XML (a picture, an embedded file, a UTF-16 document).
 std::optional<uint64_t> FirstMarkupFault(std::span<const unsigned char> text);
 
+// Whether `text` starts as an XML document in UTF-8: a byte-order mark and
+// white space, then "<?" or "<" and a name.
+bool StartsAsXml(std::span<const unsigned char> text);
+
+// Whether such a document is UTF-8: its declaration names no encoding, or
+// names UTF-8.
+bool DeclaresUtf8(std::span<const unsigned char> text);
+
 }  // namespace plexarc

@@ -473,23 +473,120 @@ std::optional<uint64_t> FindResyncBit(std::span<const unsigned char> data, uint6
     return best;
 }
 
-// Decodes from `from` to the stream's end after `out` (the bytes before the
-// damage) and a gap that makes the whole `declared` long. False when the tail
-// does not decode to the stream's end right at the end of the data, or does
-// not fit.
-bool DecodeTail(std::span<const unsigned char> data, const InflateState& from, uint64_t declared,
-                MarkedOutput* out) {
-    const size_t before = out->size();
+// What a tail past the damage must read as, from the bytes before it: in a
+// part whose text is XML, every byte the tail proves is text. A false block
+// header (or a path on the wrong block's codes) may yet decode to the
+// stream's end with a size that fits, its first block made of bytes of every
+// kind.
+struct TailText {
+    bool xml = false;   // no control character XML forbids
+    bool utf8 = false;  // and UTF-8 whole within each run of proven bytes
+
+    static TailText Of(const MarkedOutput& head) {
+        const bool xml = StartsAsXml(head.bytes);
+        return {xml, xml && DeclaresUtf8(head.bytes)};
+    }
+};
+
+bool IsForbiddenInXml(unsigned char c) {
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// The proven bytes of one run [at, end) of them as UTF-8: a sequence whose
+// lead is unknown (before `at`) or cut by the run's end is not held against it.
+bool RunIsUtf8(const std::vector<unsigned char>& b, size_t at, size_t end) {
+    while (at < end && (b[at] & 0xC0) == 0x80) {
+        ++at;
+    }
+    while (at < end) {
+        const unsigned char c = b[at];
+        const size_t length = c < 0x80   ? 1
+                              : c < 0xC2 ? 0
+                              : c < 0xE0 ? 2
+                              : c < 0xF0 ? 3
+                              : c < 0xF5 ? 4
+                                         : 0;
+        if (length == 0) {
+            return false;
+        }
+        for (size_t k = 1; k < length && at + k < end; ++k) {
+            if ((b[at + k] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
+}
+
+bool ReadsAsText(const MarkedOutput& tail, const TailText& rule) {
+    if (!rule.xml) {
+        return true;
+    }
+    for (size_t i = 0; i < tail.size();) {
+        if (!tail.Known(i)) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < tail.size() && tail.Known(end)) {
+            if (IsForbiddenInXml(tail.bytes[end])) {
+                return false;
+            }
+            ++end;
+        }
+        if (rule.utf8 && !RunIsUtf8(tail.bytes, i, end)) {
+            return false;
+        }
+        i = end;
+    }
+    return true;
+}
+
+// A start past the damage whose path decodes to the stream's end: the state
+// a decoder takes there, the block boundaries it passes (its own start
+// first), and how many bytes it decodes.
+struct TailStart {
+    InflateState state;
+    std::vector<uint64_t> boundaries;
+    size_t length = 0;
+};
+
+// The path from `from`, when it decodes to the stream's end right at the end
+// of the data, in no more than `room` bytes that read as `text` asks.
+std::optional<TailStart> PathToEnd(std::span<const unsigned char> data, const InflateState& from,
+                                   uint64_t room, const TailText& text, uint64_t* cost) {
+    TailStart t{from, {from.bit}, 0};
     MarkedOutput measured;
     InflateState state = from;
-    if (Inflate(data, state, measured,
-                {.maxOutput = declared - before + 1, .unknownHistory = true}) !=
-            InflateStop::kEnded ||
-        measured.size() > declared - before || (state.bit + 7) / 8 != data.size()) {
+    for (;;) {
+        const InflateStop stop =
+            Inflate(data, state, measured,
+                    {.maxOutput = room + 1, .unknownHistory = true, .stopAtBlockEnd = true});
+        if (stop == InflateStop::kBlockEnd) {
+            t.boundaries.push_back(state.bit);
+            continue;
+        }
+        *cost += state.bit - from.bit + measured.size();
+        if (stop != InflateStop::kEnded || measured.size() > room ||
+            (state.bit + 7) / 8 != data.size() || !ReadsAsText(measured, text)) {
+            return std::nullopt;
+        }
+        t.length = measured.size();
+        return t;
+    }
+}
+
+// Decodes `start`'s path after `out` (the bytes before the damage) and a gap
+// that makes the whole `declared` long.
+bool DecodeTail(std::span<const unsigned char> data, const TailStart& start, uint64_t declared,
+                MarkedOutput* out) {
+    const size_t before = out->size();
+    if (start.length > declared - before) {
         return false;
     }
-    out->AppendUnknown(size_t(declared - before - measured.size()));
-    state = from;
+    out->AppendUnknown(size_t(declared - before - start.length));
+    InflateState state = start.state;
     return Inflate(data, state, *out, {.maxOutput = declared + 1}) == InflateStop::kEnded &&
            out->size() == declared;
 }
@@ -553,78 +650,83 @@ void KeepPastGap(MarkedOutput&& out, RecoveredEntry* r) {
     r->outcome = RecoveredEntry::kPastGap;
 }
 
-// Where the block a decoder started at `from` ends (its end-of-block code,
-// read on the block's codes); the end of the data when it does not.
-uint64_t BlockEnd(std::span<const unsigned char> data, const InflateState& from,
-                  uint64_t declared) {
-    InflateState state = from;
-    MarkedOutput scratch;
-    while (true) {
-        scratch.Truncate(0);
-        const InflateStop stop = Inflate(data, state, scratch,
-                                         {.maxOutput = declared + 1,
-                                          .maxSymbols = 4096,
-                                          .unknownHistory = true,
-                                          .stopAtBlockEnd = true});
-        if (stop == InflateStop::kBlockEnd || stop == InflateStop::kEnded) {
-            return state.bit;
-        }
-        if (stop != InflateStop::kSymbols) {
-            return data.size() * 8;
+// The earliest boundary every path passes: past it they decode the same
+// symbols. The start of one that decodes wrongly for a while (on the codes of
+// a block the damage took, or from a false header in the data of such a
+// block) rejoins the writer's path only at a block's end.
+std::optional<uint64_t> CommonBoundary(const std::vector<TailStart>& found) {
+    for (const uint64_t b : found.front().boundaries) {
+        if (std::all_of(found.begin() + 1, found.end(), [b](const TailStart& t) {
+                return std::binary_search(t.boundaries.begin(), t.boundaries.end(), b);
+            })) {
+            return b;
         }
     }
+    return std::nullopt;
 }
 
-// A tail from the first block header in [from, to) whose block and those after
-// it decode to the stream's end, within the search's budget.
-bool TailFromHeader(std::span<const unsigned char> data, uint64_t from, uint64_t to,
-                    uint64_t declared, MarkedOutput* out) {
+// Past the damage. In the stream's last block, a path inside it on its
+// codes: no block follows whose data it could be reading. In any other, the
+// damage may have taken the block's end and the next one's header, and a
+// path on the block's codes then reads the next block's data on the wrong
+// codes; where two blocks' codes are alike (a sheet's rows, block after
+// block) it decodes almost right, a wrong digit here and there, and ends
+// where the writer's block does. So there the tail starts at a block header,
+// the first from the damage's end whose path decodes to the stream's end;
+// bits in a damaged block's data may read as a header too, and such a false
+// block rejoins the writer's path only at the end of one of the writer's
+// blocks: each header found up to the end of the first one's first block
+// (the writer's next header lies there if that one is false) is followed
+// too, and the tail is taken from the earliest boundary all their paths pass.
+bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
+                      const InflateState& atDamage, uint64_t declared, MarkedOutput* out) {
     const size_t before = out->size();
+    const uint64_t room = declared - before;
+    const TailText text = TailText::Of(*out);
     // Data made of near-headers cannot make the search cost more than a
     // fixed multiple of the entry's size.
     const uint64_t budget = kHeaderSearchCost * (data.size() * 8 + declared) + (1u << 20);
     uint64_t cost = 0;
-    int tails = 0;
-    for (uint64_t bit = from; bit + 17 < std::min<uint64_t>(to, data.size() * 8) &&
-                              tails < kHeaderTails && cost < budget;
-         ++bit) {
-        InflateState header;
-        if (!IsBlockStart(data, bit, &header, &cost)) {
-            continue;
-        }
-        ++tails;
-        if (DecodeTail(data, header, declared, out)) {
-            return true;
-        }
-        out->Truncate(before);
-    }
-    return false;
-}
-
-// Inside the block the damage fell in, then at a later block header. A path
-// on the damaged block's codes may also run, wrongly, through a block whose
-// header the damage did not take, and meet the writer's path at that block's
-// end: a header found before the path's first block end is taken first.
-bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
-                      const InflateState& atDamage, uint64_t declared, MarkedOutput* out) {
-    const size_t before = out->size();
-    std::optional<InflateState> inBlock;
-    if (atDamage.phase == InflateState::kHuffman) {
+    std::vector<TailStart> found;
+    if (atDamage.phase == InflateState::kHuffman && atDamage.last) {
         if (const std::optional<uint64_t> resync = FindResyncBit(data, damageEnd, atDamage)) {
-            inBlock = StateInBlock(*resync, atDamage.codes, atDamage.last);
+            if (std::optional<TailStart> t = PathToEnd(
+                    data, StateInBlock(*resync, atDamage.codes, true), room, text, &cost)) {
+                found.push_back(std::move(*t));
+            }
+        }
+    } else {
+        uint64_t limit = data.size() * 8;
+        int headers = 0;
+        for (uint64_t bit = damageEnd;
+             bit <= limit && bit + 17 < data.size() * 8 && headers < kHeaderTails && cost < budget;
+             ++bit) {
+            InflateState header;
+            if (!IsBlockStart(data, bit, &header, &cost)) {
+                continue;
+            }
+            ++headers;
+            if (std::optional<TailStart> t = PathToEnd(data, header, room, text, &cost)) {
+                limit = std::min(limit, t->boundaries.size() > 1 ? t->boundaries[1] : limit);
+                found.push_back(std::move(*t));
+            }
         }
     }
-    const uint64_t searchTo = inBlock ? BlockEnd(data, *inBlock, declared) : data.size() * 8;
-    if (TailFromHeader(data, damageEnd, searchTo, declared, out)) {
-        return true;
+    const std::optional<uint64_t> common = found.empty() ? std::nullopt : CommonBoundary(found);
+    if (!common) {
+        return false;
     }
-    if (inBlock && DecodeTail(data, *inBlock, declared, out)) {
-        return true;
+    const auto own = std::find_if(found.begin(), found.end(),
+                                  [&](const TailStart& t) { return t.state.bit == *common; });
+    std::optional<TailStart> start;
+    if (own != found.end()) {
+        start = *own;
+    } else {
+        InflateState header;
+        header.bit = *common;
+        start = PathToEnd(data, header, room, text, &cost);
     }
-    // A path on the wrong codes (the damage took the header of the block it
-    // fell in) ends nowhere: the writer's next block header lies past it.
-    out->Truncate(before);
-    if (inBlock && TailFromHeader(data, searchTo, data.size() * 8, declared, out)) {
+    if (start && DecodeTail(data, *start, declared, out)) {
         return true;
     }
     out->Truncate(before);

@@ -163,12 +163,13 @@ TEST(MarkingInflater, StopsAtEachBlockEnd) {
     EXPECT_EQ(std::string(out.bytes.begin(), out.bytes.end()), text);
 }
 
-// A stream of several blocks: zeros inside the middle block are stepped over
-// inside it (its own end was once passed unseen, so the next block's header
-// was taken first and the rest of this block lost), and zeros that take the
-// middle block's header leave the blocks after it (a path on the block
-// before's codes ran on past the damage, and the header search stopped at its
-// end).
+// A stream of several blocks. Zeros that take the middle block's header leave
+// the blocks after it (a path on the block before's codes ran on past the
+// damage, and the header search stopped at its end). Zeros inside the middle
+// block leave the rest of it unknown: its end may lie in the damage, and a
+// path on its codes would then read the next block's data on the wrong codes;
+// the tail starts at the next header. Inside the last block, no block follows:
+// the tail is decoded inside it, on its codes.
 TEST(RecoverDeflated, DecodesPastDamageInAStreamOfSeveralBlocks) {
     const std::string text = Document(3000);
     std::vector<std::pair<uint64_t, size_t>> headers;
@@ -178,13 +179,17 @@ TEST(RecoverDeflated, DecodesPastDamageInAStreamOfSeveralBlocks) {
     const auto [secondBit, secondOut] = headers[1];
     const auto [thirdBit, thirdOut] = headers[2];
     ASSERT_GT(thirdBit - secondBit, 8 * 3000u) << "the middle block is too small for the damage";
+    const uint64_t end = compressed.size() * 8;
     const struct {
         const char* what;
-        uint64_t at;      // first byte zeroed
-        size_t from, to;  // output that must hold recovered bytes
+        uint64_t at;         // first byte zeroed
+        size_t from, to;     // output that must hold recovered bytes
+        size_t unknownUpTo;  // output before which none is
     } cases[] = {
-        {"inside the middle block", (secondBit + thirdBit) / 16 - 512, secondOut, thirdOut},
-        {"over the middle block's header", secondBit / 8 - 512, thirdOut, text.size()},
+        {"over the middle block's header", secondBit / 8 - 512, thirdOut, text.size(), thirdOut},
+        {"inside the middle block", (secondBit + thirdBit) / 16 - 512, thirdOut, text.size(),
+         thirdOut},
+        {"inside the last block", (thirdBit + end) / 16 - 512, thirdOut, text.size(), 0},
     };
     for (const auto& c : cases) {
         std::string damaged = compressed;
@@ -195,11 +200,57 @@ TEST(RecoverDeflated, DecodesPastDamageInAStreamOfSeveralBlocks) {
         for (size_t i = r.before; i < r.bytes.size(); ++i) {
             if (r.bytes[i] != 0) {
                 ASSERT_EQ(char(r.bytes[i]), text[i]) << c.what << ": garbage at " << i;
+                ASSERT_GE(i, c.unknownUpTo)
+                    << c.what << ": kept from a path on another block's codes";
                 recovered += i >= c.from && i < c.to;
             }
         }
         EXPECT_GT(recovered, (c.to - c.from) / 50) << c.what;
     }
+}
+
+// A writer that flushes every few kilobytes writes many small blocks; zeros
+// over one of their headers leave its data with no codes, and bits in it may
+// read as a block header whose block decodes wrongly but ends where one of
+// the writer's does, so that its path runs on to the stream's end with a
+// size that fits. So may a path on the codes of the block before. Where two
+// starts are found that way, only what both decode is kept.
+TEST(RecoverDeflated, KeepsNothingAFalseBlockHeaderDecodes) {
+    size_t tails = 0, tried = 0;
+    for (const uint32_t seed : {1u, 3u}) {
+        std::mt19937 random(seed);
+        std::string text = "<?xml version=\"1.0\"?><w:document><w:body>";
+        std::vector<size_t> flushes;
+        while (text.size() < 120000) {
+            text += "<w:p><w:r><w:t>";
+            for (int w = 0; w < 10; ++w) {
+                for (unsigned n = 2 + random() % 7; n > 0; --n) {
+                    text += char('a' + random() % 26);
+                }
+                text += ' ';
+            }
+            text += "</w:t></w:r></w:p>";
+            if (text.size() / 4500 > flushes.size()) {
+                flushes.push_back(text.size());
+            }
+        }
+        text += "</w:body></w:document>";
+        const std::string compressed = testing::DeflateFlushedAt(text, flushes, Z_SYNC_FLUSH);
+        for (size_t at = compressed.size() / 8; at + 8192 < compressed.size(); at += 97) {
+            std::string damaged = compressed;
+            std::fill_n(damaged.begin() + long(at), 4096, '\0');
+            const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+            ++tried;
+            tails += r.outcome == RecoveredEntry::kPastGap;
+            for (size_t i = r.before; i < r.bytes.size(); ++i) {
+                if (r.bytes[i] != 0) {
+                    ASSERT_EQ(char(r.bytes[i]), text[i])
+                        << "seed " << seed << ", zeros at byte " << at << ": garbage at " << i;
+                }
+            }
+        }
+    }
+    EXPECT_GT(tails * 10, tried * 9) << tails << " tails of " << tried;
 }
 
 // The zlib inflate runs on through zeros and copies earlier text; this keeps
