@@ -12,14 +12,18 @@
 //     symbols: one that falls back in step with the damaged decode has its
 //     future known (the failure it ran into, or, on a stream that ended, the
 //     bytes and CRC the rest makes, through every copy of what it changed).
-//  3. Keep only what was decoded from bits before the damage.
-//  4. Past the damage, start a decoder at each bit that may begin a symbol,
-//     on the codes of the block the damage fell in. The paths they take
-//     merge; the earliest bit all of them pass through is a symbol
-//     boundary of the writer's stream. From there decode to the end: its
-//     length places the tail, since the entry's size is known, and with the
-//     tail placed its back-references reach the known bytes before the gap.
-//     Bytes copied from the gap stay unknown and are zeroed.
+//  3. Keep only what was decoded from bits before the damage (where the damage
+//     was not a run of zeros, what was decoded just before it counts as
+//     unknown for what follows).
+//  4. Past the damage, in the stream's last block, start a decoder at each bit
+//     that may begin a symbol, on the block's codes. The paths they take
+//     merge; the earliest bit all of them pass through is a symbol boundary
+//     of the writer's stream. In an earlier block, start at a block header
+//     instead, one that every other header found near it agrees with. From
+//     there decode to the end: its length places the tail, since the entry's
+//     size is known, and with the tail placed its back-references reach the
+//     known bytes before the gap. Bytes copied from the gap stay unknown and
+//     are zeroed.
 #include "RecoverDeflated.h"
 
 #include <zlib.h>
