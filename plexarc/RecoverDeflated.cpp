@@ -15,8 +15,8 @@
 //  3. Keep only what was decoded from bits before the damage (where the damage
 //     was not a run of zeros, what was decoded just before it counts as
 //     unknown for what follows).
-//  4. Past the damage, in the stream's last block, start a decoder at each bit
-//     that may begin a symbol, on the block's codes. The paths they take
+//  4. Past the damage, in the stream's last block with data, start a decoder
+//     at each bit that may begin a symbol, on the block's codes. The paths they take
 //     merge; the earliest bit all of them pass through is a symbol boundary
 //     of the writer's stream. In an earlier block, start at a block header
 //     instead, one that every other header found near it agrees with. From
@@ -554,6 +554,7 @@ struct TailStart {
     InflateState state;
     std::vector<uint64_t> boundaries;
     size_t length = 0;
+    size_t firstBlock = 0;  // the bytes its first block decodes
 };
 
 // The path from `from`, when it decodes to the stream's end right at the end
@@ -568,6 +569,7 @@ std::optional<TailStart> PathToEnd(std::span<const unsigned char> data, const In
             Inflate(data, state, measured,
                     {.maxOutput = room + 1, .unknownHistory = true, .stopAtBlockEnd = true});
         if (stop == InflateStop::kBlockEnd) {
+            t.firstBlock = t.boundaries.size() == 1 ? measured.size() : t.firstBlock;
             t.boundaries.push_back(state.bit);
             continue;
         }
@@ -577,6 +579,7 @@ std::optional<TailStart> PathToEnd(std::span<const unsigned char> data, const In
             return std::nullopt;
         }
         t.length = measured.size();
+        t.firstBlock = t.boundaries.size() == 1 ? t.length : t.firstBlock;
         return t;
     }
 }
@@ -692,15 +695,22 @@ bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
     const uint64_t budget = kHeaderSearchCost * (data.size() * 8 + declared) + (1u << 20);
     uint64_t cost = 0;
     std::vector<TailStart> found;
-    if (atDamage.phase == InflateState::kHuffman && atDamage.last) {
+    // The path inside the damaged block, taken where nothing but empty blocks
+    // follow its end (a writer that flushes ends its stream so): then the
+    // block it reads is the last with data either way.
+    std::optional<TailStart> inBlock;
+    if (atDamage.phase == InflateState::kHuffman) {
         if (const std::optional<uint64_t> resync = FindResyncBit(data, damageEnd, atDamage)) {
-            if (std::optional<TailStart> t = PathToEnd(
-                    data, StateInBlock(*resync, atDamage.codes, true), room, text, &cost)) {
-                found.push_back(std::move(*t));
-            }
+            inBlock = PathToEnd(data, StateInBlock(*resync, atDamage.codes, atDamage.last), room,
+                                text, &cost);
         }
-    } else {
-        uint64_t limit = data.size() * 8;
+    }
+    if (inBlock && (atDamage.last || inBlock->firstBlock == inBlock->length)) {
+        found.push_back(std::move(*inBlock));
+    }
+    if (!atDamage.last) {
+        uint64_t limit = found.empty() || found[0].boundaries.size() < 2 ? data.size() * 8
+                                                                         : found[0].boundaries[1];
         int headers = 0;
         for (uint64_t bit = damageEnd;
              bit <= limit && bit + 17 < data.size() * 8 && headers < kHeaderTails && cost < budget;

@@ -209,6 +209,28 @@ TEST(RecoverDeflated, DecodesPastDamageInAStreamOfSeveralBlocks) {
     }
 }
 
+// A writer that flushes before it ends its stream leaves empty blocks after
+// the last one with data, which is then not the stream's last: the tail past
+// zeros inside it is still decoded inside it, since no block it could be
+// reading follows.
+TEST(RecoverDeflated, DecodesPastDamageInTheLastBlockWithDataBeforeEmptyOnes) {
+    const std::string text = Document(1500);
+    const std::string compressed = testing::DeflateFlushedAt(text, {text.size()}, Z_SYNC_FLUSH);
+    std::string damaged = compressed;
+    std::fill_n(damaged.begin() + long(compressed.size() / 3), 2048, '\0');
+    const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+    ASSERT_EQ(r.outcome, RecoveredEntry::kPastGap);
+    size_t recovered = 0;
+    for (size_t i = r.before; i < r.bytes.size(); ++i) {
+        if (r.bytes[i] != 0) {
+            ASSERT_EQ(char(r.bytes[i]), text[i]) << "garbage at " << i;
+            ++recovered;
+        }
+    }
+    EXPECT_EQ(recovered, r.after);
+    EXPECT_GT(recovered, (text.size() - r.before) / 10);
+}
+
 // A writer that flushes every few kilobytes writes many small blocks; zeros
 // over one of their headers leave its data with no codes, and bits in it may
 // read as a block header whose block decodes wrongly but ends where one of
