@@ -17,13 +17,27 @@ constexpr unsigned char kCr = 0x0D;
 constexpr unsigned char kLf = 0x0A;
 constexpr size_t kNone = SIZE_MAX;
 
-// The trials may inflate this many times the entry's data, and more for a
-// small entry, whose every trial may run to its end (in a stored block).
+// The trials may inflate this many times the entry's data: each entry's own
+// share, whatever the entries before it spent. A small entry, whose every
+// trial may run to its end (in a stored block), may take more from a slack
+// the package's entries share: a crafted one of many small entries cannot
+// have each spend a slack of its own, and an entry whose search fails cannot
+// leave the entries after it none.
 constexpr uint64_t kWorkPerByte = 256;
 constexpr uint64_t kWorkSlack = uint64_t(16) << 20;
-// A package's entries together: a crafted one of many small entries cannot
-// have each spend its slack.
 constexpr uint64_t kPackageSlack = uint64_t(64) << 20;
+
+// What an entry of `size` bytes may spend: its share and what it may take of
+// the slack left.
+uint64_t EntryBudget(uint64_t size, uint64_t slackLeft, uint64_t slack) {
+    return kWorkPerByte * size + std::min(slack, slackLeft);
+}
+
+// Takes from the slack what `spent` took beyond the entry's own share.
+void TakeSlack(uint64_t size, uint64_t spent, uint64_t* slackLeft) {
+    const uint64_t beyond = spent > kWorkPerByte * size ? spent - kWorkPerByte * size : 0;
+    *slackLeft -= std::min(beyond, *slackLeft);
+}
 // In an XML entry a 0D put back in the wrong place (or not put back) breaks
 // the markup within a few hundred bytes of output: the one that went is
 // sought among the 0A bytes of this much data before the place it breaks.
@@ -327,10 +341,9 @@ private:
 std::optional<std::vector<size_t>> PlaceInDeflated(std::span<const unsigned char> data,
                                                    size_t missing, const EntryCheck& check,
                                                    uint64_t* workLeft) {
-    DeflatedSearch search(data, check,
-                          std::min(kWorkPerByte * data.size() + kWorkSlack, *workLeft));
+    DeflatedSearch search(data, check, EntryBudget(data.size(), *workLeft, kWorkSlack));
     const bool placed = search.Place(Stream(), 0, missing);
-    *workLeft -= std::min(search.work(), *workLeft);
+    TakeSlack(data.size(), search.work(), workLeft);
     if (!placed) {
         return std::nullopt;
     }
@@ -472,17 +485,17 @@ std::optional<std::vector<size_t>> PlaceInStored(std::span<const unsigned char> 
     for (size_t i = 1; i < missing && i < 3; ++i) {
         cost += m * m;
     }
-    if (cost > *workLeft) {
+    if (cost > EntryBudget(data.size(), *workLeft, *workLeft)) {
         return std::nullopt;
     }
-    *workLeft -= cost;
+    TakeSlack(data.size(), cost, workLeft);
     return StoredSolver(data, missing, check.crc).Solve();
 }
 
 }  // namespace
 
-uint64_t CarriageReturnWork(uint64_t size) {
-    return kWorkPerByte * size + kPackageSlack;
+uint64_t CarriageReturnSlack() {
+    return kPackageSlack;
 }
 
 std::optional<std::vector<size_t>> PlaceCarriageReturns(std::span<const unsigned char> data,

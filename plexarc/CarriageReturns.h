@@ -26,13 +26,14 @@ struct EntryCheck {
 // The positions in `data` (each of an 0A byte) before which a 0D goes back,
 // `missing` of them, in order, such that the entry then decodes to exactly
 // `check`; nullopt when no such placement is found within the work bound (a
-// fixed multiple of the entry's size, and what is left of `workLeft`, bytes
-// inflated, shared by the entries of one package, which it takes from).
+// fixed multiple of the entry's size, bytes inflated, and some of what is
+// left of `workLeft`, a slack shared by the entries of one package, which it
+// takes from).
 std::optional<std::vector<size_t>> PlaceCarriageReturns(std::span<const unsigned char> data,
                                                         size_t missing, const EntryCheck& check,
                                                         uint64_t* workLeft = nullptr);
 
-// What a package of `size` bytes may spend on all its entries.
-uint64_t CarriageReturnWork(uint64_t size);
+// The slack a package's entries share, beyond what each may spend for its size.
+uint64_t CarriageReturnSlack();
 
 }  // namespace plexarc

@@ -159,8 +159,7 @@ struct LocalFacts {
 
 class Walk {
 public:
-    explicit Walk(std::span<const unsigned char> in)
-        : in_(in), workLeft_(CarriageReturnWork(in.size())) {
+    explicit Walk(std::span<const unsigned char> in) : in_(in), workLeft_(CarriageReturnSlack()) {
         out_.reserve(in.size() + in.size() / 64);
     }
 
@@ -446,7 +445,7 @@ private:
     }
 
     std::span<const unsigned char> in_;
-    uint64_t workLeft_;  // bytes the entries' searches may still inflate
+    uint64_t workLeft_;  // the slack the entries' searches may still take
     size_t headerTrials_ = 0;
     std::vector<unsigned char> out_;
     size_t at_ = 0;

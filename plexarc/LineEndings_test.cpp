@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "testing/DocumentText.h"
 #include "testing/LineEndingText.h"
 #include "testing/SalvageFixture.h"
@@ -94,6 +96,33 @@ TEST_F(LineEndings, PackageThatLostItsCarriageReturnsComesBackWhole) {
     ASSERT_TRUE(Salvage(converted));
     EXPECT_NE(RecordText().find("\nrestored lf\n"), std::string::npos) << RecordText();
     EXPECT_EQ(RecordLines("whole"), 3u) << RecordText();
+    EXPECT_EQ(Extracted("word/document.xml"), document);
+}
+
+// Pictures whose lost CRs no search places spend what they may, but the
+// entries after them keep their own share: a document behind them comes back
+// whole (it was left with none of the package's budget, and damaged).
+TEST_F(LineEndings, EntriesAfterOnesThatCannotBePlacedKeepTheirShare) {
+    const std::string document = DocumentWhoseDataHoldsOnePair();
+    std::mt19937 random(9);
+    ZipBytes zip;
+    zip.File("[Content_Types].xml", "<Types>\n</Types>");
+    for (int picture = 0; picture < 6; ++picture) {
+        std::string noise(48 * 1024, '\0');
+        for (char& c : noise) {
+            c = char(random() % 64 == 0 ? '\n' : 'a' + random() % 26);
+        }
+        for (int pair = 0; pair < 5; ++pair) {
+            noise.replace(size_t(3000 + 9000 * pair), 2, "\r\n");
+        }
+        // Deflated at level 0: stored blocks, the pairs in the data as they are.
+        zip.File("media/picture" + std::to_string(picture) + ".bin", noise)
+            .Data(testing::Deflate(noise, 0));
+    }
+    zip.File("word/document.xml", document);
+    const std::string converted = testing::ToLf(zip.Bytes());
+    ASSERT_TRUE(Salvage(converted));
+    EXPECT_NE(RecordText().find("\nrestored lf\n"), std::string::npos) << RecordText();
     EXPECT_EQ(Extracted("word/document.xml"), document);
 }
 
