@@ -289,17 +289,8 @@ std::string ReportParsedByPython(const std::string& reportPath) {
         "for r in report[\"results\"]:\n"
         "    print(os.path.basename(r[\"input\"]), r[\"ok\"], \"error\" in r)\n"
         "print(report[\"exitStatus\"])\n' " +
-        reportPath + " 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
-            out.append(buffer, n);
-        }
-        ::pclose(p);
-    }
-    return out;
+        reportPath;
+    return testing::CommandOutput(command);
 }
 
 // The same report whether the files are repaired one by one in this process

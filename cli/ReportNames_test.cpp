@@ -19,17 +19,8 @@ std::string NamesParsedByPython(const std::string& reportPath) {
         "for r in report[\"results\"]:\n"
         "    for key in (\"input\", \"output\"):\n"
         "        print(r[key].encode(\"utf-8\", \"surrogateescape\").hex())\n' " +
-        reportPath + " 2>&1";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
-            out.append(buffer, n);
-        }
-        ::pclose(p);
-    }
-    return out;
+        reportPath;
+    return testing::CommandOutput(command);
 }
 
 std::string Hex(const std::string& bytes) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "MarkupFault.h"
 #include "MarkupFragment.h"
 #include "platform/Crc32.h"
 
@@ -26,6 +27,13 @@ constexpr size_t kNone = SIZE_MAX;
 constexpr uint64_t kWorkPerByte = 256;
 constexpr uint64_t kWorkSlack = uint64_t(16) << 20;
 constexpr uint64_t kPackageSlack = uint64_t(64) << 20;
+// In an XML entry a 0D put back in the wrong place (or not put back) breaks
+// the markup within a few hundred bytes of output: the one that went is
+// sought among the 0A bytes of this much data before the place it breaks.
+constexpr size_t kMarkupWindow = 4096;
+// Output read a piece at a time when the markup is watched, so that the
+// place it breaks is known to within the data of one piece.
+constexpr size_t kWatchedPiece = 4096;
 
 // What an entry of `size` bytes may spend: its share and what it may take of
 // the slack left.
@@ -38,13 +46,6 @@ void TakeSlack(uint64_t size, uint64_t spent, uint64_t* slackLeft) {
     const uint64_t beyond = spent > kWorkPerByte * size ? spent - kWorkPerByte * size : 0;
     *slackLeft -= std::min(beyond, *slackLeft);
 }
-// In an XML entry a 0D put back in the wrong place (or not put back) breaks
-// the markup within a few hundred bytes of output: the one that went is
-// sought among the 0A bytes of this much data before the place it breaks.
-constexpr size_t kMarkupWindow = 4096;
-// Output read a piece at a time when the markup is watched, so that the
-// place it breaks is known to within the data of one piece.
-constexpr size_t kWatchedPiece = 4096;
 
 // A raw inflate that can be copied at any point: trials start from the state
 // the bytes before them left, not from the entry's start.
@@ -186,8 +187,8 @@ Reach Run(const Stream& base, std::span<const unsigned char> data, size_t cursor
     return reach;
 }
 
-// Whether an entry's data inflates to text that starts as XML (white space,
-// then "<" and a name or "?"): its 0D bytes can then be judged by its markup.
+// Whether an entry's data inflates to text that starts as XML: its 0D bytes
+// can then be judged by its markup.
 bool InflatesToXml(std::span<const unsigned char> data) {
     z_stream s{};
     if (inflateInit2(&s, -MAX_WBITS) != Z_OK) {
@@ -201,13 +202,7 @@ bool InflatesToXml(std::span<const unsigned char> data) {
     inflate(&s, Z_NO_FLUSH);
     const size_t n = start.size() - s.avail_out;
     inflateEnd(&s);
-    size_t i = 0;
-    while (i < n && (start[i] == ' ' || start[i] == '\t' || start[i] == '\r' || start[i] == '\n')) {
-        ++i;
-    }
-    return i + 1 < n && start[i] == '<' &&
-           (start[i + 1] == '?' || (start[i + 1] >= 'A' && start[i + 1] <= 'Z') ||
-            (start[i + 1] >= 'a' && start[i + 1] <= 'z') || start[i + 1] == '_');
+    return StartsAsXml(std::span(start.data(), n));
 }
 
 // The search for where the 0D bytes of a deflated entry went: one at a time,

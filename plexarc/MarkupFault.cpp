@@ -5,11 +5,11 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <memory>
-#include <string>
 #include <string_view>
+
+#include "platform/Text.h"
 
 namespace plexarc {
 namespace {
@@ -58,12 +58,10 @@ bool DeclaresUtf8(std::span<const unsigned char> text) {
         return false;
     }
     const size_t close = declaration.find(declaration[quote], quote + 1);
-    std::string name(declaration.substr(
-        quote + 1, close == std::string_view::npos ? std::string_view::npos : close - quote - 1));
-    for (char& c : name) {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return name == "utf-8" || name == "utf8";
+    const std::string_view name = declaration.substr(
+        quote + 1, close == std::string_view::npos ? std::string_view::npos : close - quote - 1);
+    return platform::EqualsIgnoringAsciiCase(name, "utf-8") ||
+           platform::EqualsIgnoringAsciiCase(name, "utf8");
 }
 
 std::optional<uint64_t> FirstMarkupFault(std::span<const unsigned char> text) {

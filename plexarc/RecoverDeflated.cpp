@@ -411,16 +411,16 @@ MarkedOutput DecodePrefix(std::span<const unsigned char> data, uint64_t damageBi
 // Bytes decoded from the last kFailureMarginBytes of data before `shownAt`
 // (where the damage showed: decoding failed, or the markup broke) may be the
 // damage's, written by a decoder gone astray; so may those from a little
-// before the place an XML part's markup first breaks. They are kept before
-// the gap as decoded, but marked unknown, so that nothing past the gap copies
-// them as known.
-void DistrustBeforeFailure(std::span<const unsigned char> data, uint64_t shownAt, uint64_t declared,
-                           MarkedOutput* out) {
+// before `fault`, the first byte an XML part's markup does not allow. They are
+// kept before the gap as decoded, but marked unknown, so that nothing past
+// the gap copies them as known.
+void DistrustBeforeFailure(std::span<const unsigned char> data, uint64_t shownAt,
+                           std::optional<uint64_t> fault, uint64_t declared, MarkedOutput* out) {
     const uint64_t margin = kFailureMarginBytes * 8;
     InflateState state;
     size_t trusted =
         shownAt > margin ? DecodePrefix(data, shownAt - margin, declared, &state).size() : 0;
-    if (const std::optional<uint64_t> fault = FirstMarkupFault(out->bytes)) {
+    if (fault && *fault <= out->size()) {
         trusted = std::min(trusted, size_t(*fault - std::min(*fault, 4 * kFailureMarginBytes)));
     }
     for (size_t i = trusted; i < out->size(); ++i) {
@@ -555,6 +555,11 @@ struct TailStart {
     std::vector<uint64_t> boundaries;
     size_t length = 0;
     size_t firstBlock = 0;  // the bytes its first block decodes
+
+    // Where its first block ends; the end of `data` when it has one block.
+    uint64_t FirstBlockEnd(std::span<const unsigned char> data) const {
+        return boundaries.size() > 1 ? boundaries[1] : data.size() * 8;
+    }
 };
 
 // The path from `from`, when it decodes to the stream's end right at the end
@@ -635,14 +640,13 @@ std::optional<TailPath> TailAfter(std::span<const unsigned char> data, const Inf
     if (!resync) {
         return std::nullopt;
     }
-    MarkedOutput measured;
-    InflateState state = StateInBlock(*resync, block.codes, block.last);
-    if (Inflate(data, state, measured, {.maxOutput = declared + 1, .unknownHistory = true}) !=
-            InflateStop::kEnded ||
-        measured.size() > declared || (state.bit + 7) / 8 != data.size()) {
+    uint64_t cost = 0;
+    const std::optional<TailStart> path =
+        PathToEnd(data, StateInBlock(*resync, block.codes, block.last), declared, {}, &cost);
+    if (!path) {
         return std::nullopt;
     }
-    return TailPath{*resync, measured.size()};
+    return TailPath{*resync, path->length};
 }
 
 void KeepPastGap(MarkedOutput&& out, RecoveredEntry* r) {
@@ -709,8 +713,7 @@ bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
         found.push_back(std::move(*inBlock));
     }
     if (!atDamage.last) {
-        uint64_t limit = found.empty() || found[0].boundaries.size() < 2 ? data.size() * 8
-                                                                         : found[0].boundaries[1];
+        uint64_t limit = found.empty() ? data.size() * 8 : found[0].FirstBlockEnd(data);
         int headers = 0;
         for (uint64_t bit = damageEnd;
              bit <= limit && bit + 17 < data.size() * 8 && headers < kHeaderTails && cost < budget;
@@ -721,7 +724,7 @@ bool DecodePastDamage(std::span<const unsigned char> data, uint64_t damageEnd,
             }
             ++headers;
             if (std::optional<TailStart> t = PathToEnd(data, header, room, text, &cost)) {
-                limit = std::min(limit, t->boundaries.size() > 1 ? t->boundaries[1] : limit);
+                limit = std::min(limit, t->FirstBlockEnd(data));
                 found.push_back(std::move(*t));
             }
         }
@@ -784,10 +787,10 @@ uint64_t SymbolEnd(std::span<const unsigned char> data, const FullDecode& d, uin
 }
 
 // Where the trials look first: where the decoder failed or, when a part's
-// text shows the damage before that, the end of the symbol that wrote the
-// first byte the markup does not allow.
-uint64_t SuspectBit(std::span<const unsigned char> data, const FullDecode& d) {
-    const std::optional<uint64_t> fault = FirstMarkupFault(d.out.bytes);
+// text shows the damage before that (`fault`, the first byte of the damaged
+// decode its markup does not allow), the end of the symbol that wrote it.
+uint64_t SuspectBit(std::span<const unsigned char> data, const FullDecode& d,
+                    std::optional<uint64_t> fault) {
     return fault ? std::min(d.failBit, SymbolEnd(data, d, *fault)) : d.failBit;
 }
 
@@ -854,22 +857,21 @@ bool RepairStoredByte(std::span<const unsigned char> data, uint64_t p, uint64_t 
 // shows the damage, then, when it is as long as its writer's, at each place
 // where a change of a byte or two explains its CRC (a picture's literals,
 // whose damage shows nowhere else), then just before its end.
-bool RepairUnseenChange(std::vector<unsigned char>& data, FullDecode& d, uint64_t declared,
-                        uint32_t crc, const RecoveryLimits& limits, uint64_t* budget,
-                        std::vector<unsigned char>* fixed) {
+bool RepairUnseenChange(std::vector<unsigned char>& data, FullDecode& d, uint64_t suspect,
+                        uint64_t declared, uint32_t crc, const RecoveryLimits& limits,
+                        uint64_t* budget, std::vector<unsigned char>* fixed) {
     const std::optional<DamagedOutput> whole =
         d.out.size() == declared ? FollowCopies(data, d.out, crc) : std::nullopt;
     // The trials write over the damaged output past their window's start: it
     // is put back after each window.
     const std::vector<unsigned char> damaged = whole ? std::vector<unsigned char>{} : d.out.bytes;
     const std::vector<unsigned char>& pristine = whole ? whole->bytes : damaged;
-    const auto tryAt = [&](uint64_t suspect, const RecoveryLimits& window) {
-        const uint64_t lastBit = (suspect / 8 + kSymbolSpan / 8 + 2) * 8;
-        const Checkpoint& start = WindowStart(d, suspect, window);
+    const auto tryAt = [&](uint64_t at, const RecoveryLimits& window) {
+        const uint64_t lastBit = (at / 8 + kSymbolSpan / 8 + 2) * 8;
+        const Checkpoint& start = WindowStart(d, at, window);
         const OwnPath own = DecodeOwnPath(data, start, lastBit + kRejoinBits, d.out, declared,
                                           whole ? &*whole : nullptr);
-        if (FindChangedByte(data, d, suspect, declared, crc, window, {.own = &own}, budget,
-                            fixed)) {
+        if (FindChangedByte(data, d, at, declared, crc, window, {.own = &own}, budget, fixed)) {
             return true;
         }
         d.out.Truncate(std::min(d.out.size(), size_t(start.outSize)));
@@ -878,7 +880,6 @@ bool RepairUnseenChange(std::vector<unsigned char>& data, FullDecode& d, uint64_
         d.out.origin.resize(d.out.bytes.size(), MarkedOutput::kKnown);
         return false;
     };
-    const uint64_t suspect = SuspectBit(data, d);
     if (suspect != d.failBit && tryAt(suspect, limits)) {
         return true;
     }
@@ -907,16 +908,15 @@ bool RepairUnseenChange(std::vector<unsigned char>& data, FullDecode& d, uint64_
 // Step 2 on either kind of stream: past a failure, the trials aim at the
 // writer's path the resynchronised decoders find; on one that decoded to its
 // end, at its own path past their window.
-bool RepairChangedByte(std::span<const unsigned char> data, FullDecode& d, uint64_t declared,
-                       uint32_t crc, const RecoveryLimits& limits,
+bool RepairChangedByte(std::span<const unsigned char> data, FullDecode& d, uint64_t suspect,
+                       uint64_t declared, uint32_t crc, const RecoveryLimits& limits,
                        std::vector<unsigned char>* fixed) {
     uint64_t budget = TrialBudget(data, declared, limits);
     // One copy of the data for every window's trials to change.
     std::vector<unsigned char> trials(data.begin(), data.end());
     if (d.stop == InflateStop::kEnded) {
-        return RepairUnseenChange(trials, d, declared, crc, limits, &budget, fixed);
+        return RepairUnseenChange(trials, d, suspect, declared, crc, limits, &budget, fixed);
     }
-    const uint64_t suspect = SuspectBit(data, d);
     const Checkpoint& start = WindowStart(d, suspect, limits);
     // A decoder gone astray may read a block header out of the damage and run
     // on under its codes to a failure far away: a tail found on those codes is
@@ -961,12 +961,13 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
         return r;  // sound after all: the plain inflate's bytes stand
     }
     const auto zeros = FindZeroRun(compressed, kZeroRunBytes);
-    // Where the damage shows, read before the trials write over the output.
-    const uint64_t suspect = zeros ? 0 : SuspectBit(compressed, full);
+    // Where the damage shows, read once, before the trials write over the output.
+    const std::optional<uint64_t> fault = zeros ? std::nullopt : FirstMarkupFault(full.out.bytes);
+    const uint64_t suspect = zeros ? 0 : SuspectBit(compressed, full, fault);
     if (zeros) {
         r.damageStart = zeros->first * 8;
         r.damageEnd = zeros->second * 8;
-    } else if (RepairChangedByte(compressed, full, declared, crc, limits, &r.bytes)) {
+    } else if (RepairChangedByte(compressed, full, suspect, declared, crc, limits, &r.bytes)) {
         r.outcome = RecoveredEntry::kRepaired;
         r.before = declared;
         return r;
@@ -1007,7 +1008,7 @@ RecoveredEntry RecoverDeflated(std::span<const unsigned char> compressed, uint64
     r.outcome = RecoveredEntry::kPrefix;
     uint64_t resyncFrom = r.damageEnd;
     if (failed) {
-        DistrustBeforeFailure(compressed, r.damageStart, declared, &out);
+        DistrustBeforeFailure(compressed, r.damageStart, fault, declared, &out);
         resyncFrom =
             std::min<uint64_t>(r.damageEnd + kFailureMarginBytes * 8, compressed.size() * 8);
         r.damageEnd = resyncFrom;

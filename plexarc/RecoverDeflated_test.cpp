@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -83,6 +84,24 @@ TEST(MarkingInflater, MarksCopiesFromBeforeTheStart) {
     }
     EXPECT_GT(unknown, 0u);
     EXPECT_LT(unknown, tail.size());
+}
+
+// The places past the gap that hold a recovered byte; nullopt, and a failure
+// naming `what`, at the first that holds a byte not the writer's.
+std::optional<std::vector<size_t>> RecoveredPlaces(const RecoveredEntry& r, const std::string& text,
+                                                   const std::string& what) {
+    std::vector<size_t> places;
+    for (size_t i = r.before; i < r.bytes.size(); ++i) {
+        if (r.bytes[i] == 0) {
+            continue;
+        }
+        if (i >= text.size() || char(r.bytes[i]) != text[i]) {
+            ADD_FAILURE() << what << ": garbage at " << i;
+            return std::nullopt;
+        }
+        places.push_back(i);
+    }
+    return places;
 }
 
 struct Damage {
@@ -196,14 +215,12 @@ TEST(RecoverDeflated, DecodesPastDamageInAStreamOfSeveralBlocks) {
         std::fill_n(damaged.begin() + long(c.at), 1024, '\0');
         const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
         ASSERT_EQ(r.outcome, RecoveredEntry::kPastGap) << c.what;
+        const auto places = RecoveredPlaces(r, text, c.what);
+        ASSERT_TRUE(places);
         size_t recovered = 0;
-        for (size_t i = r.before; i < r.bytes.size(); ++i) {
-            if (r.bytes[i] != 0) {
-                ASSERT_EQ(char(r.bytes[i]), text[i]) << c.what << ": garbage at " << i;
-                ASSERT_GE(i, c.unknownUpTo)
-                    << c.what << ": kept from a path on another block's codes";
-                recovered += i >= c.from && i < c.to;
-            }
+        for (const size_t i : *places) {
+            ASSERT_GE(i, c.unknownUpTo) << c.what << ": kept from a path on another block's codes";
+            recovered += i >= c.from && i < c.to;
         }
         EXPECT_GT(recovered, (c.to - c.from) / 50) << c.what;
     }
@@ -220,15 +237,10 @@ TEST(RecoverDeflated, DecodesPastDamageInTheLastBlockWithDataBeforeEmptyOnes) {
     std::fill_n(damaged.begin() + long(compressed.size() / 3), 2048, '\0');
     const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
     ASSERT_EQ(r.outcome, RecoveredEntry::kPastGap);
-    size_t recovered = 0;
-    for (size_t i = r.before; i < r.bytes.size(); ++i) {
-        if (r.bytes[i] != 0) {
-            ASSERT_EQ(char(r.bytes[i]), text[i]) << "garbage at " << i;
-            ++recovered;
-        }
-    }
-    EXPECT_EQ(recovered, r.after);
-    EXPECT_GT(recovered, (text.size() - r.before) / 10);
+    const auto places = RecoveredPlaces(r, text, "the last block with data");
+    ASSERT_TRUE(places);
+    EXPECT_EQ(places->size(), r.after);
+    EXPECT_GT(places->size(), (text.size() - r.before) / 10);
 }
 
 // A writer that flushes every few kilobytes writes many small blocks; zeros
@@ -264,12 +276,8 @@ TEST(RecoverDeflated, KeepsNothingAFalseBlockHeaderDecodes) {
             const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
             ++tried;
             tails += r.outcome == RecoveredEntry::kPastGap;
-            for (size_t i = r.before; i < r.bytes.size(); ++i) {
-                if (r.bytes[i] != 0) {
-                    ASSERT_EQ(char(r.bytes[i]), text[i])
-                        << "seed " << seed << ", zeros at byte " << at << ": garbage at " << i;
-                }
-            }
+            ASSERT_TRUE(RecoveredPlaces(
+                r, text, "seed " + std::to_string(seed) + ", zeros at byte " + std::to_string(at)));
         }
     }
     EXPECT_GT(tails * 10, tried * 9) << tails << " tails of " << tried;
@@ -341,12 +349,7 @@ TEST(RecoverDeflated, KeepsNothingPastTheGapThatRestsOnBytesDecodedAstray) {
         }
         ++pastGap;
         EXPECT_GE(r.damageEnd, r.damageStart + 8 * 256) << "byte " << at;
-        for (size_t i = r.before; i < r.bytes.size(); ++i) {
-            if (r.bytes[i] != 0) {
-                ASSERT_EQ(char(r.bytes[i]), text[i])
-                    << "damage at byte " << at << ": garbage at " << i;
-            }
-        }
+        ASSERT_TRUE(RecoveredPlaces(r, text, "damage at byte " + std::to_string(at)));
     }
     EXPECT_GE(tried[InflateStop::kBadData], 5u);
     EXPECT_GE(tried[InflateStop::kEnded], 3u);

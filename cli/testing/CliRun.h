@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,21 @@ inline CliRun WaitCli(pid_t pid, const std::string& scratch) {
 inline CliRun RunCli(const std::vector<std::string>& args, const std::string& scratch,
                      const CliLaunch& launch = {}) {
     return WaitCli(StartCli(args, scratch, launch), scratch);
+}
+
+// What a shell command prints, its errors with it (the reports' strict
+// parsing is left to python3).
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) {
+            out.append(buffer, n);
+        }
+        ::pclose(p);
+    }
+    return out;
 }
 
 inline const std::string kTypes =

@@ -96,18 +96,17 @@ bool ClosedAfterGap(std::string_view text, size_t from, std::vector<Level>* clos
 
 // Text cut by the gap keeps its whole characters, without an entity
 // reference cut short.
-size_t WholeTextEnd(std::string_view text, size_t from) {
+size_t WholeTextEnd(std::string_view text) {
     size_t end = text.size();
     const size_t amp = text.rfind('&');
-    if (amp != std::string_view::npos && amp >= from &&
-        text.find(';', amp) == std::string_view::npos) {
+    if (amp != std::string_view::npos && text.find(';', amp) == std::string_view::npos) {
         end = amp;
     }
     size_t lead = end;
-    while (lead > from && lead + 4 > end && (uint8_t(text[lead - 1]) & 0xC0) == 0x80) {
+    while (lead > 0 && lead + 4 > end && (uint8_t(text[lead - 1]) & 0xC0) == 0x80) {
         --lead;
     }
-    if (lead > from && uint8_t(text[lead - 1]) >= 0xC0) {
+    if (lead > 0 && uint8_t(text[lead - 1]) >= 0xC0) {
         const uint8_t b = uint8_t(text[lead - 1]);
         const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
         if (lead - 1 + length > end) {
@@ -160,7 +159,7 @@ std::optional<GapJoin> JoinAcrossGap(std::string_view bytes, size_t before) {
     }
     GapJoin result;
     result.text.reserve(headEnd + (open.size() - join) * 16 + (bytes.size() - from));
-    result.text.append(head.substr(0, WholeTextEnd(head.substr(0, headEnd), 0)));
+    result.text.append(head.substr(0, WholeTextEnd(head.substr(0, headEnd))));
     for (size_t i = open.size(); i-- > join + 1;) {
         result.text.append("</").append(open[i].name).append(">");
     }
