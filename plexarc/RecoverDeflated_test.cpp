@@ -86,6 +86,19 @@ TEST(MarkingInflater, MarksCopiesFromBeforeTheStart) {
     EXPECT_LT(unknown, tail.size());
 }
 
+// `count` words of 2 to 1 + `spread` random letters, each with a space after:
+// text whose deflate stream has few long matches.
+std::string RandomWords(std::mt19937& random, int count, unsigned spread) {
+    std::string words;
+    for (int w = 0; w < count; ++w) {
+        for (unsigned n = 2 + random() % spread; n > 0; --n) {
+            words += char('a' + random() % 26);
+        }
+        words += ' ';
+    }
+    return words;
+}
+
 // The places past the gap that hold a recovered byte; nullopt, and a failure
 // naming `what`, at the first that holds a byte not the writer's.
 std::optional<std::vector<size_t>> RecoveredPlaces(const RecoveredEntry& r, const std::string& text,
@@ -250,35 +263,25 @@ TEST(RecoverDeflated, DecodesPastDamageInTheLastBlockWithDataBeforeEmptyOnes) {
 // size that fits. So may a path on the codes of the block before. Where two
 // starts are found that way, only what both decode is kept.
 TEST(RecoverDeflated, KeepsNothingAFalseBlockHeaderDecodes) {
+    std::mt19937 random(1);
+    std::string text = "<?xml version=\"1.0\"?><w:document><w:body>";
+    std::vector<size_t> flushes;
+    while (text.size() < 120000) {
+        text += "<w:p><w:r><w:t>" + RandomWords(random, 10, 7) + "</w:t></w:r></w:p>";
+        if (text.size() / 4500 > flushes.size()) {
+            flushes.push_back(text.size());
+        }
+    }
+    text += "</w:body></w:document>";
+    const std::string compressed = testing::DeflateFlushedAt(text, flushes, Z_SYNC_FLUSH);
     size_t tails = 0, tried = 0;
-    for (const uint32_t seed : {1u}) {
-        std::mt19937 random(seed);
-        std::string text = "<?xml version=\"1.0\"?><w:document><w:body>";
-        std::vector<size_t> flushes;
-        while (text.size() < 120000) {
-            text += "<w:p><w:r><w:t>";
-            for (int w = 0; w < 10; ++w) {
-                for (unsigned n = 2 + random() % 7; n > 0; --n) {
-                    text += char('a' + random() % 26);
-                }
-                text += ' ';
-            }
-            text += "</w:t></w:r></w:p>";
-            if (text.size() / 4500 > flushes.size()) {
-                flushes.push_back(text.size());
-            }
-        }
-        text += "</w:body></w:document>";
-        const std::string compressed = testing::DeflateFlushedAt(text, flushes, Z_SYNC_FLUSH);
-        for (size_t at = compressed.size() / 8; at + 8192 < compressed.size(); at += 97) {
-            std::string damaged = compressed;
-            std::fill_n(damaged.begin() + long(at), 4096, '\0');
-            const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
-            ++tried;
-            tails += r.outcome == RecoveredEntry::kPastGap;
-            ASSERT_TRUE(RecoveredPlaces(
-                r, text, "seed " + std::to_string(seed) + ", zeros at byte " + std::to_string(at)));
-        }
+    for (size_t at = compressed.size() / 8; at + 8192 < compressed.size(); at += 97) {
+        std::string damaged = compressed;
+        std::fill_n(damaged.begin() + long(at), 4096, '\0');
+        const RecoveredEntry r = RecoverDeflated(Bytes(damaged), text.size(), Crc(text));
+        ++tried;
+        tails += r.outcome == RecoveredEntry::kPastGap;
+        ASSERT_TRUE(RecoveredPlaces(r, text, "zeros at byte " + std::to_string(at)));
     }
     EXPECT_GT(tails * 10, tried * 9) << tails << " tails of " << tried;
 }
@@ -312,14 +315,7 @@ TEST(RecoverDeflated, KeepsNothingPastTheGapThatRestsOnBytesDecodedAstray) {
     std::mt19937 random(11);
     std::string text = "<p:sld><p:cSld><p:spTree>";
     while (text.size() < 14000) {
-        text += "<p:sp><a:p><a:r><a:t>";
-        for (int w = 0; w < 8; ++w) {
-            for (unsigned n = 2 + random() % 8; n > 0; --n) {
-                text += char('a' + random() % 26);
-            }
-            text += ' ';
-        }
-        text += "</a:t></a:r></a:p></p:sp>";
+        text += "<p:sp><a:p><a:r><a:t>" + RandomWords(random, 8, 8) + "</a:t></a:r></a:p></p:sp>";
     }
     text += "</p:spTree></p:cSld></p:sld>";
     const std::string compressed = Deflate(text);
